@@ -1,0 +1,59 @@
+#pragma once
+
+#include "runtime/time_span.h"
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// A point in time: seconds since the epoch plus milliseconds. The zero time means "no time".
+class time {
+public:
+    static constexpr std::string_view standardForm = "%Y-%m-%d %H:%M:%S.%t";
+    static constexpr std::string_view clockForm = "%#I:%M %p";
+    static constexpr std::string_view fileNameForm = "%Y-%m-%d %H.%M.%S";
+
+    constexpr time() = default;
+    constexpr time(int64_t seconds, uint32_t milliseconds) : seconds_(seconds), ms_(milliseconds % 1000) {}
+
+    // The milliseconds come from a tick counter: they keep successive times apart, nothing more.
+    [[nodiscard]] static time now();
+
+    [[nodiscard]] constexpr int64_t seconds() const { return seconds_; }
+    [[nodiscard]] constexpr uint32_t milliseconds() const { return ms_; }
+    [[nodiscard]] constexpr bool isZero() const { return seconds_ == 0 && ms_ == 0; }
+
+    constexpr auto operator<=>(const time&) const = default;
+
+    [[nodiscard]] time add(time_span span) const;
+    [[nodiscard]] time subtract(time_span span) const;
+    [[nodiscard]] time_span difference(const time& earlier) const;
+
+    // Calendar fields in local time.
+    [[nodiscard]] int year() const;
+    [[nodiscard]] int month() const;
+    [[nodiscard]] int day() const;
+    [[nodiscard]] int hour() const;
+    [[nodiscard]] int minute() const;
+    [[nodiscard]] int second() const;
+
+    // Seconds that local time is ahead of UTC at this time.
+    [[nodiscard]] int64_t utcOffset() const;
+
+    // strftime in local time with the C locale; "%t" is the milliseconds as three digits.
+    [[nodiscard]] std::string format(std::string_view pattern) const;
+    [[nodiscard]] static time parse(std::string_view text, std::string_view pattern = standardForm);
+
+    // OLE automation dates: days since 1899-12-30 in local time, the fraction being the time of day.
+    [[nodiscard]] static double comDateFromUnixText(std::string_view text);
+    [[nodiscard]] static time fromComDate(double date);
+
+private:
+    int64_t seconds_ = 0;
+    uint32_t ms_ = 0;
+};
+
+} // namespace runtime
