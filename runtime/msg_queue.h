@@ -13,23 +13,16 @@ namespace runtime {
 
 // Disposal of items left in a queue: sole-owner pointers are deleted, shared references dropped.
 struct cleaner_ptr {
-    template <class T>
-    static void clean(std::unique_ptr<T>& item) {
-        item.reset();
-    }
+    template <class T> static void clean(std::unique_ptr<T>& item) { item.reset(); }
 };
 
 struct cleaner_ref {
-    template <class T>
-    static void clean(std::shared_ptr<T>& item) {
-        item.reset();
-    }
+    template <class T> static void clean(std::shared_ptr<T>& item) { item.reset(); }
 };
 
 // A blocking queue with one consumer. The semaphore holds at most one pending count: it signals the
 // change from empty to non-empty, and a consumer that finds items already queued does not wait.
-template <class Item, class Cleaner = cleaner_ptr, class List = std::list<Item>>
-class msg_queue {
+template <class Item, class Cleaner = cleaner_ptr, class List = std::list<Item>> class msg_queue {
 public:
     msg_queue() = default;
     msg_queue(const msg_queue&) = delete;

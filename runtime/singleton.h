@@ -12,8 +12,7 @@ std::recursive_mutex& singletonCreationLock();
 
 // A process-wide object created on first use and destroyed at exit, in reverse order of creation
 // (exit handlers run last-registered first). Reaching it after its destruction is a logic error.
-template <class T>
-class singleton {
+template <class T> class singleton {
 public:
     static T& instance() {
         T* object = object_.load(std::memory_order_acquire);

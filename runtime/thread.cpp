@@ -42,7 +42,9 @@ bool thread::stop() {
     return true;
 }
 
-void thread::requestStop() { stopRequested_.store(true, std::memory_order_release); }
+void thread::requestStop() {
+    stopRequested_.store(true, std::memory_order_release);
+}
 
 void thread::reset() {
     // The worker marks itself ended before it returns, so a handle still held here is joined at once.

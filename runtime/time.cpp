@@ -77,7 +77,8 @@ time parseWithPattern(const std::string& text, const std::string& pattern) {
 time time::now() {
     namespace chrono = std::chrono;
     const auto wall = chrono::duration_cast<chrono::seconds>(chrono::system_clock::now().time_since_epoch());
-    const auto tick = chrono::duration_cast<chrono::milliseconds>(chrono::steady_clock::now().time_since_epoch());
+    const auto tick =
+        chrono::duration_cast<chrono::milliseconds>(chrono::steady_clock::now().time_since_epoch());
     return {wall.count(), static_cast<uint32_t>(tick.count() % 1000)};
 }
 
@@ -106,14 +107,28 @@ time_span time::difference(const time& earlier) const {
     return {static_cast<int32_t>(seconds), static_cast<uint32_t>(totalMs - seconds * 1000)};
 }
 
-int time::year() const { return localFields(seconds_).tm_year + 1900; }
-int time::month() const { return localFields(seconds_).tm_mon + 1; }
-int time::day() const { return localFields(seconds_).tm_mday; }
-int time::hour() const { return localFields(seconds_).tm_hour; }
-int time::minute() const { return localFields(seconds_).tm_min; }
-int time::second() const { return localFields(seconds_).tm_sec; }
+int time::year() const {
+    return localFields(seconds_).tm_year + 1900;
+}
+int time::month() const {
+    return localFields(seconds_).tm_mon + 1;
+}
+int time::day() const {
+    return localFields(seconds_).tm_mday;
+}
+int time::hour() const {
+    return localFields(seconds_).tm_hour;
+}
+int time::minute() const {
+    return localFields(seconds_).tm_min;
+}
+int time::second() const {
+    return localFields(seconds_).tm_sec;
+}
 
-int64_t time::utcOffset() const { return localFields(seconds_).tm_gmtoff; }
+int64_t time::utcOffset() const {
+    return localFields(seconds_).tm_gmtoff;
+}
 
 std::string time::format(std::string_view pattern) const {
     char milliseconds[8];

@@ -8,7 +8,8 @@ namespace runtime {
 class time_span {
 public:
     constexpr time_span() = default;
-    constexpr time_span(int32_t seconds, uint32_t milliseconds) : seconds_(seconds), ms_(milliseconds % 1000) {}
+    constexpr time_span(int32_t seconds, uint32_t milliseconds)
+        : seconds_(seconds), ms_(milliseconds % 1000) {}
 
     [[nodiscard]] constexpr int32_t totalSeconds() const { return seconds_; }
     [[nodiscard]] constexpr uint32_t milliseconds() const { return ms_; }

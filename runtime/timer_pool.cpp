@@ -6,7 +6,9 @@
 
 namespace runtime {
 
-timer_pool::timer_pool() : thread("timer pool") { (void)start(); }
+timer_pool::timer_pool() : thread("timer pool") {
+    (void)start();
+}
 
 timer_pool::~timer_pool() {
     stop();
@@ -14,7 +16,9 @@ timer_pool::~timer_pool() {
     timers_.clear();
 }
 
-timer_pool& timer_pool::instance() { return singleton<timer_pool>::instance(); }
+timer_pool& timer_pool::instance() {
+    return singleton<timer_pool>::instance();
+}
 
 int32_t timer_pool::add(int32_t periodMs, std::unique_ptr<timeout_func> callback) {
     scoped_lock lock(lock_);

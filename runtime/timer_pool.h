@@ -19,8 +19,7 @@ public:
 };
 
 // Binds a member function of an owner object as a timer callback.
-template <class Owner>
-class timeout_funcT final : public timeout_func {
+template <class Owner> class timeout_funcT final : public timeout_func {
 public:
     using member = void (Owner::*)(int32_t);
 

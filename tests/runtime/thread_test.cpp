@@ -92,7 +92,9 @@ protected:
     void run() override { throw std::runtime_error("escaped"); }
 };
 
-void exitWithSeven() { std::_Exit(7); }
+void exitWithSeven() {
+    std::_Exit(7);
+}
 
 TEST(ThreadDeathTest, AnExceptionEscapingRunReachesTheTerminateHandler) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

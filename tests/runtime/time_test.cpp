@@ -53,7 +53,8 @@ TEST_F(TimeTest, ParseRejectsMalformedTexts) {
         std::string_view pattern;
         const char* error;
     } rows[] = {
-        {"2013-05-04 07:08", time::standardForm, "time conversion from string: format '%Y-%m-%d %H:%M:%S.%t' error"},
+        {"2013-05-04 07:08", time::standardForm,
+         "time conversion from string: format '%Y-%m-%d %H:%M:%S.%t' error"},
         {"garbage", time::standardForm, "time conversion from string: format '%Y-%m-%d %H:%M:%S.%t' error"},
         {"2013-05-04 07.08", time::fileNameForm, "time conversion from string: wrong format"},
         {"Foo 3 2013", "%b %d %Y", "time conversion from string: wrong format"},
