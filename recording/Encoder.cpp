@@ -1,0 +1,93 @@
+#include "recording/Encoder.h"
+
+#include "runtime/log.h"
+#include "runtime/pruntime_error.h"
+
+#include <cstdio>
+
+namespace recording {
+
+Encoder::Encoder(std::filesystem::path file, int32_t quality, int32_t sizeLimit)
+    : lame_(bitRate(quality)), buffer_(bufferSize), sizeLimit_(static_cast<uint32_t>(sizeLimit)) {
+    open(file);
+    files_.push_back(std::move(file));
+}
+
+Encoder::~Encoder() {
+    try {
+        close();
+    } catch (const std::exception& error) {
+        runtime::logError("Encoder::close() exception: %s", error.what());
+    }
+}
+
+int32_t Encoder::bitRate(int32_t quality) {
+    switch (quality) {
+    case 1:
+        return 32;
+    case 2:
+        return 48;
+    default:
+        return 24;
+    }
+}
+
+std::filesystem::path Encoder::partName(const std::filesystem::path& first, unsigned part) {
+    char number[16];
+    std::snprintf(number, sizeof number, " %02u", part);
+    return first.parent_path() / (first.stem().string() + number + first.extension().string());
+}
+
+void Encoder::open(const std::filesystem::path& file) {
+    file_.reset(std::fopen(file.c_str(), "wb"));
+    if (!file_)
+        throw runtime::pruntime_error("cannot open mp3 output");
+    written_ = 0;
+}
+
+void Encoder::write(size_t length) {
+    // A short write (full disk) ends the recording; what reached the file stays decodable frame by frame.
+    if (std::fwrite(buffer_.data(), 1, length, file_.get()) != length)
+        throw runtime::pruntime_error("cannot write mp3 output");
+    written_ += static_cast<uint32_t>(length);
+}
+
+void Encoder::encode(std::span<const int16_t> samples) {
+    if (!file_)
+        return;
+    write(lame_.encode(samples, buffer_));
+    splitWhenDue();
+}
+
+void Encoder::finishFile() {
+    write(lame_.flush(buffer_));
+    const bool flushed = std::fflush(file_.get()) == 0;
+    file_.reset();
+    if (!flushed)
+        throw runtime::pruntime_error("cannot write mp3 output");
+}
+
+void Encoder::splitWhenDue() {
+    // Unsigned on purpose: a limit below the margin, 0 included, never splits.
+    if (written_ < sizeLimit_ - splitMargin)
+        return;
+    finishFile();
+    const std::filesystem::path next = partName(files_.front(), ++part_);
+    files_.push_back(next);
+    open(next);
+}
+
+void Encoder::close() {
+    if (!file_)
+        return;
+    try {
+        finishFile();
+    } catch (...) {
+        file_.reset();
+        lame_.close();
+        throw;
+    }
+    lame_.close();
+}
+
+} // namespace recording
