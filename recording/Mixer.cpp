@@ -89,7 +89,8 @@ std::vector<int16_t> Mixer::takeSamples(int32_t channel, const uint8_t* bytes, s
         pending = bytes[--count];
     // The wire carries little-endian samples, the byte order of every machine this builds for.
     std::vector<int16_t> samples(count / 2);
-    std::memcpy(samples.data(), bytes, count);
+    if (count > 0)
+        std::memcpy(samples.data(), bytes, count);
     return samples;
 }
 

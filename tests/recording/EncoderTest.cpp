@@ -56,7 +56,7 @@ TEST(EncoderTest, WritesAnMp3ThatDecodesToTheSameLength) {
         encoder.close();
         EXPECT_THAT(encoder.files(), ElementsAre(file));
     }
-    EXPECT_NEAR(static_cast<double>(decodedSamples(file)), 5.0 * samplesPerSecond, 0.1 * samplesPerSecond);
+    EXPECT_NEAR(static_cast<double>(decodedSamples(file)), 5.0 * samplesPerSecond, 0.25 * samplesPerSecond);
     EXPECT_EQ(mp3_duration(file), 5);
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace recording {
+
+class Mixer;
+
+// The receiving end of one audio port: accepts Skype's connection on the loopback interface and hands
+// every read to the mixer under its channel (0 microphone, 1 output). A newer connection replaces an
+// older one; a closed connection leaves the port listening for the next.
+class Stream {
+public:
+    static constexpr size_t readSize = 1600;
+
+    Stream(int32_t channel, boost::asio::io_context& io, std::shared_ptr<Mixer> mixer);
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    [[nodiscard]] uint16_t port() const;
+
+private:
+    [[nodiscard]] const char* channelWord() const { return channel_ == 0 ? "mic" : "output"; }
+    void acceptNext();
+    void handleAccept(const boost::system::error_code& error);
+    void readNext();
+    void handleRead(const boost::system::error_code& error, size_t count);
+
+    int32_t channel_;
+    std::shared_ptr<Mixer> mixer_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::socket pending_;
+    std::shared_ptr<boost::asio::ip::tcp::socket> connection_;
+    std::array<uint8_t, readSize> buffer_{};
+};
+
+} // namespace recording
