@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,20 +50,27 @@ time fromFields(std::tm fields, uint32_t milliseconds) {
     return {seconds, milliseconds};
 }
 
+int fieldOrRangeError(long long value, long long offset) {
+    const long long field = value - offset;
+    if (field < INT_MIN || field > INT_MAX)
+        throw pruntime_error("time conversion from string: range error");
+    return static_cast<int>(field);
+}
+
 time parseStandard(const std::string& text, std::string_view pattern) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute, &second,
-                    &milliseconds) < 7)
+    long long year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
+    if (std::sscanf(text.c_str(), "%lld-%lld-%lld %lld:%lld:%lld.%lld", &year, &month, &day, &hour, &minute,
+                    &second, &milliseconds) < 7)
         throw pruntime_error(formatText("time conversion from string: format '%.*s' error",
                                         static_cast<int>(pattern.size()), pattern.data()));
     std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return fromFields(fields, static_cast<uint32_t>(milliseconds) % 1000);
+    fields.tm_year = fieldOrRangeError(year, 1900);
+    fields.tm_mon = fieldOrRangeError(month, 1);
+    fields.tm_mday = fieldOrRangeError(day, 0);
+    fields.tm_hour = fieldOrRangeError(hour, 0);
+    fields.tm_min = fieldOrRangeError(minute, 0);
+    fields.tm_sec = fieldOrRangeError(second, 0);
+    return fromFields(fields, static_cast<uint32_t>(milliseconds % 1000 + 1000) % 1000);
 }
 
 time parseWithPattern(const std::string& text, const std::string& pattern) {

@@ -70,6 +70,15 @@ TEST_F(TimeTest, ParseRejectsMalformedTexts) {
     }
 }
 
+TEST_F(TimeTest, ParseRejectsFieldsOutOfRange) {
+    for (const char* text : {"-2147483000-01-01 00:00:00.000", "2013-99999999999-01 00:00:00.000",
+                             "99999999999999-01-01 00:00:00.000"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THAT([&] { (void)time::parse(text); },
+                    testing::ThrowsMessage<pruntime_error>("time conversion from string: range error"));
+    }
+}
+
 TEST_F(TimeTest, ParseWithOtherPatterns) {
     const struct {
         const char* text;

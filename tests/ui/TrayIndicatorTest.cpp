@@ -1,0 +1,162 @@
+#include "ui/indicator/TrayIndicator.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace ui {
+namespace {
+
+std::string tooltipFor(const std::string& status) {
+    return "Varnolt\nStatus: " + status;
+}
+
+class TrayIndicatorTest : public testing::Test {
+protected:
+    void connectBoth() {
+        indicator.setSkypeConnected(true);
+        indicator.setMailConnected(true);
+    }
+    // The icons shown over the given number of ticks, starting with the current one; every tick must
+    // ask for a redraw.
+    std::vector<int32_t> animation(size_t ticks) {
+        std::vector<int32_t> icons{indicator.currentIcon()};
+        for (size_t step = 0; step < ticks; ++step) {
+            EXPECT_TRUE(indicator.tick());
+            icons.push_back(indicator.currentIcon());
+        }
+        return icons;
+    }
+
+    TrayIndicator indicator;
+};
+
+TEST_F(TrayIndicatorTest, StatesFollowTheFirstConditionThatHolds) {
+    using step = std::function<void(TrayIndicator&)>;
+    const struct {
+        const char* name;
+        step change;
+        int32_t state;
+        int32_t icon;
+        const char* status;
+    } rows[] = {
+        {"at start", [](TrayIndicator&) {}, 0, 114, "No connection to Skype"},
+        {"mail server alone does not count", [](TrayIndicator& t) { t.setMailConnected(true); }, 0, 114,
+         "No connection to Skype"},
+        {"skype connected", [](TrayIndicator& t) { t.setSkypeConnected(true); }, 5, 2, "Idle"},
+        {"mail server lost", [](TrayIndicator& t) { t.setMailConnected(false); }, 1, 114,
+         "No connection to Mail Server"},
+        {"mail server back", [](TrayIndicator& t) { t.setMailConnected(true); }, 5, 2, "Idle"},
+        {"call", [](TrayIndicator& t) { t.setCallActive(true); }, 4, 2, "Idle"},
+        {"saving beats the call", [](TrayIndicator& t) { t.beginSaving(); }, 3, 115, "Saving..."},
+        {"recording beats saving", [](TrayIndicator& t) { t.setRecording(true); }, 2, 128, "Recording..."},
+        {"no mail server beats recording", [](TrayIndicator& t) { t.setMailConnected(false); }, 1, 114,
+         "No connection to Mail Server"},
+        {"no skype beats everything", [](TrayIndicator& t) { t.setSkypeConnected(false); }, 0, 114,
+         "No connection to Skype"},
+        {"skype back while recording", [](TrayIndicator& t) { t.setSkypeConnected(true); }, 1, 114,
+         "No connection to Mail Server"},
+        {"mail server back while recording", [](TrayIndicator& t) { t.setMailConnected(true); }, 2, 128,
+         "Recording..."},
+        {"recording stops, saving remains", [](TrayIndicator& t) { t.setRecording(false); }, 3, 115,
+         "Saving..."},
+        {"saving ends, the call remains", [](TrayIndicator& t) { t.endSaving(); }, 4, 2, "Idle"},
+        {"call ends", [](TrayIndicator& t) { t.setCallActive(false); }, 5, 2, "Idle"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change(indicator);
+        EXPECT_EQ(indicator.state(), row.state);
+        EXPECT_EQ(indicator.currentIcon(), row.icon);
+        EXPECT_EQ(indicator.tooltip(), tooltipFor(row.status));
+    }
+}
+
+TEST_F(TrayIndicatorTest, TheSavingCounterNeverDropsBelowZero) {
+    connectBoth();
+    indicator.beginSaving();
+    indicator.beginSaving();
+    indicator.endSaving();
+    EXPECT_EQ(indicator.state(), 3);
+    indicator.endSaving();
+    EXPECT_EQ(indicator.state(), 5);
+    indicator.endSaving();
+    EXPECT_EQ(indicator.state(), 5);
+    indicator.beginSaving();
+    EXPECT_EQ(indicator.state(), 3) << "an unmatched end must not swallow the next begin";
+}
+
+TEST_F(TrayIndicatorTest, ProgressTextOnlyWhileSaving) {
+    connectBoth();
+    (void)indicator.tick();
+    indicator.setProgressText("Exporting chat history 40%");
+    EXPECT_EQ(indicator.tooltip(), tooltipFor("Idle"));
+    EXPECT_FALSE(indicator.tick()) << "an ignored text is no change";
+
+    indicator.beginSaving();
+    indicator.setProgressText("Exporting chat history 40%");
+    EXPECT_EQ(indicator.tooltip(), tooltipFor("Exporting chat history 40%"));
+
+    indicator.endSaving();
+    EXPECT_EQ(indicator.tooltip(), tooltipFor("Idle"));
+    indicator.beginSaving();
+    EXPECT_EQ(indicator.tooltip(), tooltipFor("Saving...")) << "the progress text does not outlive its state";
+}
+
+TEST_F(TrayIndicatorTest, AnimatedStatesCycleThroughTheirIcons) {
+    connectBoth();
+    indicator.setRecording(true);
+    EXPECT_THAT(animation(7), testing::ElementsAre(128, 129, 130, 129, 128, 128, 129, 130));
+
+    indicator.setRecording(false);
+    indicator.beginSaving();
+    EXPECT_THAT(animation(8), testing::ElementsAre(115, 116, 123, 124, 125, 126, 122, 115, 116));
+
+    indicator.endSaving();
+    indicator.setRecording(true);
+    EXPECT_EQ(indicator.currentIcon(), 128) << "a new state starts its animation from the first icon";
+}
+
+TEST_F(TrayIndicatorTest, AChangeIsAnsweredOnce) {
+    EXPECT_FALSE(indicator.tick());
+    indicator.setSkypeConnected(true);
+    EXPECT_TRUE(indicator.tick());
+    EXPECT_FALSE(indicator.tick());
+    EXPECT_EQ(indicator.currentIcon(), 114);
+
+    indicator.setSkypeConnected(true);
+    indicator.setCallActive(false);
+    EXPECT_FALSE(indicator.tick()) << "repeating a condition changes nothing";
+
+    indicator.setMailConnected(true);
+    indicator.setCallActive(true);
+    EXPECT_TRUE(indicator.tick()) << "two changes between ticks give one redraw";
+    EXPECT_FALSE(indicator.tick());
+    EXPECT_EQ(indicator.state(), 4);
+}
+
+TEST_F(TrayIndicatorTest, ConcurrentSavesBalanceOut) {
+    connectBoth();
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker) {
+        workers.emplace_back([this] {
+            for (int save = 0; save < 1000; ++save) {
+                indicator.beginSaving();
+                (void)indicator.tooltip();
+                indicator.endSaving();
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(indicator.state(), 5);
+}
+
+TEST(TrayIndicatorInstanceTest, OneIndicatorPerProcess) {
+    EXPECT_EQ(&TrayIndicator::instance(), &TrayIndicator::instance());
+}
+
+} // namespace
+} // namespace ui

@@ -1,0 +1,139 @@
+#include "ui/indicator/TrayIndicator.h"
+
+#include "runtime/singleton.h"
+
+#include <array>
+#include <span>
+
+namespace ui {
+
+namespace {
+
+struct StateLook {
+    std::span<const int32_t> icons; // resource numbers, shown in turn
+    const char* statusText;
+};
+
+constexpr int32_t disconnectedIcons[] = {114};
+constexpr int32_t recordingIcons[] = {128, 129, 130, 129, 128};
+constexpr int32_t savingIcons[] = {115, 116, 123, 124, 125, 126, 122};
+constexpr int32_t idleIcons[] = {2};
+
+constexpr std::array<StateLook, 6> looks = {{
+    {disconnectedIcons, "No connection to Skype"},
+    {disconnectedIcons, "No connection to Mail Server"},
+    {recordingIcons, "Recording..."},
+    {savingIcons, "Saving..."},
+    {idleIcons, "Idle"},
+    {idleIcons, "Idle"},
+}};
+
+constexpr int32_t savingState = 3;
+constexpr const char* productName = "Varnolt";
+
+const StateLook& lookOf(int32_t state) {
+    return looks.at(static_cast<size_t>(state));
+}
+
+} // namespace
+
+TrayIndicator::TrayIndicator() : statusText_(lookOf(0).statusText) {}
+
+TrayIndicator& TrayIndicator::instance() {
+    return runtime::singleton<TrayIndicator>::instance();
+}
+
+void TrayIndicator::setSkypeConnected(bool connected) {
+    runtime::scoped_lock lock(lock_);
+    noSkype_ = !connected;
+    update();
+}
+
+void TrayIndicator::setMailConnected(bool connected) {
+    runtime::scoped_lock lock(lock_);
+    noMailServer_ = !connected;
+    update();
+}
+
+void TrayIndicator::setRecording(bool recording) {
+    runtime::scoped_lock lock(lock_);
+    recording_ = recording;
+    update();
+}
+
+void TrayIndicator::beginSaving() {
+    runtime::scoped_lock lock(lock_);
+    ++savingCount_;
+    update();
+}
+
+void TrayIndicator::endSaving() {
+    runtime::scoped_lock lock(lock_);
+    if (savingCount_ > 0)
+        --savingCount_;
+    update();
+}
+
+void TrayIndicator::setCallActive(bool active) {
+    runtime::scoped_lock lock(lock_);
+    callActive_ = active;
+    update();
+}
+
+void TrayIndicator::setProgressText(const std::string& text) {
+    runtime::scoped_lock lock(lock_);
+    if (state_ != savingState || statusText_ == text)
+        return;
+    statusText_ = text;
+    changed_ = true;
+}
+
+bool TrayIndicator::tick() {
+    runtime::scoped_lock lock(lock_);
+    const size_t iconCount = lookOf(state_).icons.size();
+    if (iconCount >= 2) {
+        iconIndex_ = (iconIndex_ + 1) % iconCount;
+        return true;
+    }
+    const bool changed = changed_;
+    changed_ = false;
+    return changed;
+}
+
+int32_t TrayIndicator::currentIcon() const {
+    runtime::scoped_lock lock(lock_);
+    return lookOf(state_).icons[iconIndex_];
+}
+
+std::string TrayIndicator::tooltip() const {
+    runtime::scoped_lock lock(lock_);
+    return std::string(productName) + "\nStatus: " + statusText_;
+}
+
+int32_t TrayIndicator::state() const {
+    runtime::scoped_lock lock(lock_);
+    return state_;
+}
+
+void TrayIndicator::update() {
+    const int32_t state = computeState();
+    if (state == state_)
+        return;
+    state_ = state;
+    iconIndex_ = 0;
+    statusText_ = lookOf(state).statusText;
+    changed_ = true;
+}
+
+// The idle condition always holds, so some state always wins.
+int32_t TrayIndicator::computeState() const {
+    const std::array<bool, 5> conditions = {noSkype_, noMailServer_, recording_, savingCount_ > 0,
+                                            callActive_};
+    for (size_t index = 0; index < conditions.size(); ++index) {
+        if (conditions[index])
+            return static_cast<int32_t>(index);
+    }
+    return static_cast<int32_t>(conditions.size());
+}
+
+} // namespace ui

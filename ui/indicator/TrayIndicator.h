@@ -1,0 +1,56 @@
+#pragma once
+
+#include "runtime/critical_section.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// The program's state as the tray icon shows it. Workers feed conditions; the tray window polls
+// tick(), currentIcon() and tooltip(). The state is the number of the first condition that holds:
+// 0 no Skype connection, 1 no mail-server connection, 2 recording, 3 saving, 4 call in progress, 5 idle.
+class TrayIndicator {
+public:
+    TrayIndicator();
+    TrayIndicator(const TrayIndicator&) = delete;
+    TrayIndicator& operator=(const TrayIndicator&) = delete;
+
+    [[nodiscard]] static TrayIndicator& instance();
+
+    void setSkypeConnected(bool connected);
+    void setMailConnected(bool connected);
+    void setRecording(bool recording);
+    // Nested saves count; an unmatched end is ignored.
+    void beginSaving();
+    void endSaving();
+    void setCallActive(bool active);
+    // Replaces the status text while saving, e.g. with a percentage; ignored in every other state.
+    void setProgressText(const std::string& text);
+
+    // Advances the animation; true when the tray icon or tooltip must be redrawn.
+    [[nodiscard]] bool tick();
+    // The resource number of the icon to show.
+    [[nodiscard]] int32_t currentIcon() const;
+    [[nodiscard]] std::string tooltip() const;
+    [[nodiscard]] int32_t state() const;
+
+private:
+    void update();
+    [[nodiscard]] int32_t computeState() const;
+
+    bool noSkype_ = true;
+    bool noMailServer_ = true;
+    bool recording_ = false;
+    int32_t savingCount_ = 0;
+    bool callActive_ = false;
+
+    int32_t state_ = 0;
+    size_t iconIndex_ = 0;
+    std::string statusText_;
+    bool changed_ = false;
+    mutable runtime::critical_section lock_;
+};
+
+} // namespace ui
