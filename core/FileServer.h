@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Server.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace core {
+
+// A debugging server that writes the conversation history to a text file on the caller's thread.
+// Without an open file nothing is written or acknowledged, so the bookmarks do not advance.
+class FileServer : public Server {
+public:
+    // Creates or truncates the file.
+    explicit FileServer(std::filesystem::path path);
+
+    void login(const LoginData& login, bool force) override;
+    void logout() override;
+    void saveMessage(const MessagePtr& message, bool flush) override;
+    void saveMessages(const MessageList& messages, bool flush) override;
+    void saveChat(const ChatPtr& chat, bool force) override;
+    void saveChats(const ChatList& chats) override;
+    void flush() override;
+    void backSync(int32_t networkKey, const runtime::time& time, const Contact& contact) override;
+    [[nodiscard]] std::vector<std::string> getLabels() override;
+
+private:
+    void writeChat(const Chat& chat);
+
+    std::filesystem::path path_;
+    std::ofstream file_;
+};
+
+} // namespace core
