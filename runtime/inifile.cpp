@@ -36,7 +36,10 @@ bool writeAll(int descriptor, const std::string& content) {
 // file or the complete new one, never a truncated mix.
 bool replaceFile(const std::filesystem::path& path, const std::string& content) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = path.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string temporary = (folder / name).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return false;
