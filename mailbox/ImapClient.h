@@ -1,0 +1,111 @@
+#pragma once
+
+#include "mailbox/ImapEndpoint.h"
+#include "runtime/time.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct mailimap;
+
+namespace mailbox {
+
+struct imap_traffic;
+
+enum class progress_verdict { proceed, abort };
+
+// Asked at every heartbeat of an operation that waits or moves data; percentDone is how much of the
+// message that an APPEND uploads has gone out (0 for other operations). Returning abort ends the operation.
+using progress_callback = std::function<progress_verdict(int percentDone)>;
+
+enum class message_flag { seen, answered, flagged, deleted, draft };
+
+enum class message_numbering { sequence, uid };
+
+struct message_headers {
+    uint32_t sequenceNumber = 0;
+    std::string text; // the header section as the server sent it
+};
+
+// One IMAP session over libetpan. Every operation returns whether it worked; a failure leaves a report in
+// lastError(), which the next operation clears. After a lost connection, a response that could not be parsed,
+// a time-out or a cancel the session is out of step: it is dropped, isConnected() turns false and the caller
+// connects again. A client that was moved from may only be destroyed or assigned to.
+class ImapClient {
+public:
+    static constexpr auto heartbeatInterval = std::chrono::milliseconds(200);
+
+    ImapClient();
+    ~ImapClient();
+    ImapClient(ImapClient&& other) noexcept;
+    ImapClient& operator=(ImapClient&& other) noexcept;
+
+    // Runs on the thread of the operation, from inside libetpan, so it must not throw.
+    void setProgressCallback(progress_callback callback);
+    // Covers the TCP connection, the TLS handshake and the server's greeting.
+    void setConnectTimeout(std::chrono::milliseconds timeout);
+    // The longest the server may stay silent while an answer is due, or refuse to take data.
+    void setResponseTimeout(std::chrono::milliseconds timeout);
+
+    [[nodiscard]] bool connect(const imap_endpoint& endpoint);
+    [[nodiscard]] bool login(std::string_view user, std::string_view password);
+    // AUTHENTICATE XOAUTH2 with the base64 initial response, sent as a raw command.
+    [[nodiscard]] bool authenticateXoauth2(std::string_view initialResponse);
+    // Sends one command line under a fresh tag; the full response text on success. Data inside the
+    // command must be quoted with imapQuoted().
+    [[nodiscard]] std::optional<std::string> rawCommand(std::string_view command);
+    [[nodiscard]] bool create(std::string_view folder);
+    [[nodiscard]] std::optional<std::vector<std::string>> list(std::string_view reference,
+                                                               std::string_view pattern);
+    [[nodiscard]] bool select(std::string_view folder);
+    // The number of messages in the selected folder, as the server last reported it.
+    [[nodiscard]] uint32_t messageCount() const;
+    // Sequence numbers of the messages whose header field contains the value.
+    [[nodiscard]] std::optional<std::vector<uint32_t>> searchHeader(std::string_view field,
+                                                                    std::string_view value);
+    // Headers of up to count messages from the first, without marking them seen.
+    [[nodiscard]] std::optional<std::vector<message_headers>> fetchHeaders(uint32_t first, uint32_t count);
+    // The UID of the stored message when the server reports it (UIDPLUS), otherwise 0.
+    [[nodiscard]] std::optional<uint32_t> append(std::string_view folder, std::string_view message,
+                                                 std::span<const message_flag> flags,
+                                                 runtime::time internalDate);
+    [[nodiscard]] bool addFlags(std::span<const uint32_t> messages, message_numbering numbering,
+                                std::span<const message_flag> flags);
+    [[nodiscard]] bool expunge();
+    [[nodiscard]] bool noop();
+    // Says goodbye when connected, then drops the session in any case.
+    void logout();
+    [[nodiscard]] bool isConnected() const;
+    // Safe from any thread: ends the operation in progress, or the next one, and drops the session.
+    void cancel();
+
+    [[nodiscard]] const std::string& lastError() const;
+    // Everything the server sent in answer to the last command.
+    [[nodiscard]] const std::string& lastResponse() const;
+
+private:
+    struct session_deleter {
+        void operator()(mailimap* session) const;
+    };
+
+    // Starts a command: false, with the failure reported, when not connected or a text cannot be sent.
+    [[nodiscard]] bool begin(const char* failure, std::initializer_list<std::string_view> texts = {});
+    [[nodiscard]] bool finish(int result, const char* failure);
+    [[nodiscard]] bool fail(std::vector<std::string> errors);
+    [[nodiscard]] int exchangeRaw(std::string_view command);
+    void drop();
+
+    // Reached by libetpan's callbacks and the stream, so it stays in place when the client moves.
+    std::unique_ptr<imap_traffic> traffic_;
+    std::unique_ptr<mailimap, session_deleter> session_;
+};
+
+} // namespace mailbox

@@ -1,0 +1,350 @@
+#include "mailbox/ImapClient.h"
+
+#include "tests/mailbox/ReportReading.h"
+#include "tests/support/DovecotServer.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace mailbox {
+namespace {
+
+using mailbox_testing::reportedErrors;
+using mailbox_testing::reportedResponse;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing_support::DovecotServer;
+
+constexpr const char* password = "se cr\"et\\x";
+constexpr const char* folder = "Skype chats";
+constexpr message_flag seenOnly[] = {message_flag::seen};
+
+std::string messageText(const std::string& messageId, const std::string& body = "Hello") {
+    return "From: <echo123@skype.invalid>\r\nSubject: Chat\r\nMessage-Id: " + messageId + "\r\n\r\n" + body +
+           "\r\n";
+}
+
+// Maildir keeps plain line feeds on disk.
+std::string onDisk(const std::string& text) {
+    std::string stored;
+    stored.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 2, "\r\n") != 0)
+            stored += text[at];
+    }
+    return stored;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The stored messages of a Maildir folder, read from disk as an independent reader would.
+std::vector<std::filesystem::path> storedMessages(const std::filesystem::path& maildir) {
+    std::vector<std::filesystem::path> files;
+    for (const char* part : {"cur", "new"}) {
+        if (!std::filesystem::exists(maildir / part))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(maildir / part))
+            files.push_back(entry.path());
+    }
+    return files;
+}
+
+// The Maildir flag letters of a stored message ("S" seen, "F" flagged, ...).
+std::string maildirFlags(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const size_t info = name.find(":2,");
+    return info == std::string::npos ? "" : name.substr(info + 3);
+}
+
+class ImapClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<DovecotServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override { server_->addUser(user_, password); }
+
+    [[nodiscard]] imap_endpoint plain() const { return {server_->host(), server_->imapPort(), false, {}}; }
+
+    void loggedIn(ImapClient& client) const {
+        ASSERT_TRUE(client.connect(plain())) << client.lastError();
+        ASSERT_TRUE(client.login(user_, password)) << client.lastError();
+    }
+
+    void selected(ImapClient& client) const {
+        loggedIn(client);
+        ASSERT_TRUE(client.create(folder)) << client.lastError();
+        ASSERT_TRUE(client.select(folder)) << client.lastError();
+    }
+
+    [[nodiscard]] std::filesystem::path folderDir() const {
+        return server_->maildir(user_) / (std::string(".") + folder);
+    }
+
+    static inline std::unique_ptr<DovecotServer> server_;
+    const std::string user_ =
+        std::string("user-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+};
+
+TEST_F(ImapClientTest, LoginWithTheRightPasswordWorks) {
+    ImapClient client;
+    loggedIn(client);
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(client.noop()) << client.lastError();
+}
+
+TEST_F(ImapClientTest, WrongPasswordReportsTheFailedLoginWithTheServersAnswer) {
+    ImapClient client;
+    ASSERT_TRUE(client.connect(plain())) << client.lastError();
+
+    EXPECT_FALSE(client.login(user_, "wrong \"guess\""));
+
+    EXPECT_THAT(reportedErrors(client.lastError()),
+                ElementsAre("Received failed login response from IMAP server"));
+    EXPECT_THAT(reportedResponse(client.lastError()), HasSubstr("NO [AUTHENTICATIONFAILED]"));
+    EXPECT_THAT(client.lastError(), Not(HasSubstr("guess")));
+    EXPECT_TRUE(client.isConnected()) << "a refused login leaves the session usable";
+    EXPECT_TRUE(client.login(user_, password)) << client.lastError();
+}
+
+struct tls_case {
+    const char* name;
+    std::vector<std::string> certificateNames;
+    bool trustCaFile;
+    const char* refusal; // empty when the connection must work
+};
+
+void PrintTo(const tls_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ImapClientTlsTest : public testing::TestWithParam<tls_case> {};
+
+TEST_P(ImapClientTlsTest, VerifiesTheCertificateAndTheServerName) {
+    const tls_case& row = GetParam();
+    const DovecotServer server({row.certificateNames});
+    ImapClient client;
+
+    const bool connected =
+        client.connect({server.host(), server.imapsPort(), true, row.trustCaFile ? server.caFile() : ""});
+
+    if (std::string(row.refusal).empty()) {
+        EXPECT_TRUE(connected) << client.lastError();
+        EXPECT_THAT(client.lastResponse(), HasSubstr("* OK"));
+    } else {
+        EXPECT_FALSE(connected);
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_THAT(reportedErrors(client.lastError()), Contains(HasSubstr(row.refusal)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ImapClientTlsTest,
+    testing::Values(tls_case{"TrustedThroughTheCaFile", {"localhost", "127.0.0.1"}, true, ""},
+                    tls_case{"RefusedWithoutTheCaFile",
+                             {"localhost", "127.0.0.1"},
+                             false,
+                             "certificate verify failed (unable to get local issuer certificate)"},
+                    tls_case{"RefusedUnderAnotherName",
+                             {"mail.example"},
+                             true,
+                             "certificate verify failed (IP address mismatch)"}),
+    [](const testing::TestParamInfo<tls_case>& info) { return info.param.name; });
+
+TEST_F(ImapClientTest, WorksThroughTlsLikeInTheClear) {
+    ImapClient client;
+    ASSERT_TRUE(client.connect({server_->host(), server_->imapsPort(), true, server_->caFile()}))
+        << client.lastError();
+    ASSERT_TRUE(client.login(user_, password)) << client.lastError();
+    ASSERT_TRUE(client.create(folder)) << client.lastError();
+    ASSERT_TRUE(client.select(folder)) << client.lastError();
+    EXPECT_THAT(
+        client.append(folder, messageText("<tls@varnolt.example>"), seenOnly, runtime::time(1700000000, 0)),
+        testing::Optional(testing::Gt(0u)))
+        << client.lastError();
+}
+
+TEST_F(ImapClientTest, FoldersAreCreatedListedAndSelectedWithTheirNamesQuoted) {
+    ImapClient client;
+    loggedIn(client);
+    const std::string odd = "Odd \"name\" \\ here";
+
+    EXPECT_TRUE(client.create(folder)) << client.lastError();
+    EXPECT_TRUE(client.create(odd)) << client.lastError();
+    EXPECT_FALSE(client.create(folder)) << "the folder exists already";
+    EXPECT_THAT(reportedErrors(client.lastError()), ElementsAre("CREATE failed"));
+    EXPECT_TRUE(client.isConnected());
+
+    const auto names = client.list("", "*");
+    ASSERT_TRUE(names) << client.lastError();
+    EXPECT_THAT(*names, testing::UnorderedElementsAre("INBOX", folder, odd));
+    EXPECT_TRUE(client.select(odd)) << client.lastError();
+    EXPECT_FALSE(client.select("Missing"));
+    EXPECT_THAT(reportedResponse(client.lastError()), HasSubstr("NO"));
+}
+
+TEST_F(ImapClientTest, AppendStoresTheMessageWithFlagsAndInternalDateAndReportsItsUid) {
+    ImapClient client;
+    selected(client);
+    const runtime::time internalDate(1700000123, 0);
+    const std::string text = messageText("<1.2.3@varnolt.example>");
+
+    const auto uid = client.append(folder, text, seenOnly, internalDate);
+
+    ASSERT_TRUE(uid) << client.lastError();
+    EXPECT_GT(*uid, 0u);
+    const auto files = storedMessages(folderDir());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(readFile(files[0]), onDisk(text));
+    EXPECT_EQ(maildirFlags(files[0]), "S");
+    const auto stored = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(files[0]));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(stored.time_since_epoch()).count(),
+              internalDate.seconds());
+
+    const auto second = client.append(folder, messageText("<4.5.6@varnolt.example>"), {}, internalDate);
+    ASSERT_TRUE(second) << client.lastError();
+    EXPECT_EQ(*second, *uid + 1);
+}
+
+TEST_F(ImapClientTest, SearchFindsMessageIdsEvenWithQuotesAndBackslashes) {
+    ImapClient client;
+    selected(client);
+    const std::array<std::string, 3> ids = {"<1.2.3@varnolt.example>", "<odd\"id\\x@varnolt.example>",
+                                            "<(paren) {3} *%@varnolt.example>"};
+    for (const std::string& id : ids)
+        ASSERT_TRUE(client.append(folder, messageText(id), {}, runtime::time(1700000000, 0)))
+            << client.lastError();
+
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto found = client.searchHeader("Message-Id", ids[i]);
+        ASSERT_TRUE(found) << client.lastError();
+        EXPECT_THAT(*found, ElementsAre(static_cast<uint32_t>(i + 1))) << ids[i];
+    }
+    const auto none = client.searchHeader("Message-Id", "<9.9.9@varnolt.example>");
+    ASSERT_TRUE(none) << client.lastError();
+    EXPECT_THAT(*none, IsEmpty());
+}
+
+TEST_F(ImapClientTest, FetchHeadersGivesTheRequestedRangeThatExists) {
+    ImapClient client;
+    selected(client);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string id = "<" + std::to_string(i) + "@varnolt.example>";
+        ASSERT_TRUE(client.append(folder, messageText(id, "body " + std::to_string(i)), {},
+                                  runtime::time(1700000000, 0)));
+    }
+    ASSERT_TRUE(client.noop());
+    ASSERT_EQ(client.messageCount(), 3u);
+
+    const auto headers = client.fetchHeaders(2, 5);
+
+    ASSERT_TRUE(headers) << client.lastError();
+    ASSERT_EQ(headers->size(), 2u);
+    EXPECT_EQ((*headers)[0].sequenceNumber, 2u);
+    EXPECT_THAT((*headers)[0].text, HasSubstr("Message-Id: <2@varnolt.example>\r\n"));
+    EXPECT_THAT((*headers)[1].text, HasSubstr("Message-Id: <3@varnolt.example>\r\n"));
+    EXPECT_THAT((*headers)[1].text, Not(HasSubstr("body")));
+    for (const auto& file : storedMessages(folderDir()))
+        EXPECT_EQ(maildirFlags(file), "") << "fetching headers marks nothing seen";
+}
+
+TEST_F(ImapClientTest, FlagsAreAddedByUidAndBySequenceNumberAndExpungeRemoves) {
+    ImapClient client;
+    selected(client);
+    const auto first =
+        client.append(folder, messageText("<a@varnolt.example>"), {}, runtime::time(1700000000, 0));
+    const auto second =
+        client.append(folder, messageText("<b@varnolt.example>"), {}, runtime::time(1700000000, 0));
+    ASSERT_TRUE(first && second) << client.lastError();
+    ASSERT_TRUE(client.noop());
+
+    constexpr message_flag flagged[] = {message_flag::flagged};
+    constexpr message_flag deleted[] = {message_flag::deleted};
+    const uint32_t byUid[] = {*second};
+    const uint32_t bySequence[] = {1};
+    EXPECT_TRUE(client.addFlags(byUid, message_numbering::uid, flagged)) << client.lastError();
+    EXPECT_TRUE(client.addFlags(bySequence, message_numbering::sequence, deleted)) << client.lastError();
+
+    std::map<std::string, std::string> flagsById;
+    for (const auto& file : storedMessages(folderDir()))
+        flagsById[readFile(file).find("<a@") != std::string::npos ? "a" : "b"] = maildirFlags(file);
+    EXPECT_EQ(flagsById["a"], "T") << "Maildir writes \\Deleted as T";
+    EXPECT_EQ(flagsById["b"], "F");
+
+    EXPECT_TRUE(client.expunge()) << client.lastError();
+    const auto left = storedMessages(folderDir());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_THAT(readFile(left[0]), HasSubstr("<b@varnolt.example>"));
+    EXPECT_EQ(client.messageCount(), 1u);
+}
+
+TEST_F(ImapClientTest, LargeAppendArrivesWhole) {
+    ImapClient client;
+    selected(client);
+    std::string body;
+    for (int line = 0; body.size() < 8 * 1024 * 1024; ++line)
+        body +=
+            "line " + std::to_string(line) + " of a long recording attachment AAAAAAAAAAAAAAAAAAAAAAAAAA\r\n";
+    const std::string text = messageText("<large@varnolt.example>", body);
+
+    ASSERT_TRUE(client.append(folder, text, {}, runtime::time(1700000000, 0))) << client.lastError();
+
+    const auto files = storedMessages(folderDir());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(readFile(files[0]), onDisk(text));
+}
+
+TEST_F(ImapClientTest, LogoutEndsTheSession) {
+    ImapClient client;
+    loggedIn(client);
+
+    client.logout();
+
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_THAT(client.lastResponse(), HasSubstr("BYE"));
+    EXPECT_FALSE(client.noop());
+    EXPECT_THAT(reportedErrors(client.lastError()),
+                ElementsAre("NOOP failed", "Not connected to the IMAP server"));
+}
+
+TEST_F(ImapClientTest, AStoppedServerLeavesTheClientDisconnectedUntilItConnectsAgain) {
+    ImapClient client;
+    loggedIn(client);
+
+    server_->stop();
+    EXPECT_FALSE(client.noop());
+    EXPECT_FALSE(client.isConnected());
+    server_->start();
+
+    loggedIn(client);
+    EXPECT_TRUE(client.noop()) << client.lastError();
+}
+
+TEST_F(ImapClientTest, AClientMovesWithItsSession) {
+    ImapClient first;
+    loggedIn(first);
+
+    ImapClient second(std::move(first));
+    EXPECT_TRUE(second.noop()) << second.lastError();
+    ImapClient third;
+    third = std::move(second);
+    EXPECT_TRUE(third.create(folder)) << third.lastError();
+}
+
+} // namespace
+} // namespace mailbox
