@@ -84,10 +84,9 @@ time parseWithPattern(const std::string& text, const std::string& pattern) {
 
 time time::now() {
     namespace chrono = std::chrono;
-    const auto wall = chrono::duration_cast<chrono::seconds>(chrono::system_clock::now().time_since_epoch());
-    const auto tick =
-        chrono::duration_cast<chrono::milliseconds>(chrono::steady_clock::now().time_since_epoch());
-    return {wall.count(), static_cast<uint32_t>(tick.count() % 1000)};
+    const auto sinceEpoch =
+        chrono::duration_cast<chrono::milliseconds>(chrono::system_clock::now().time_since_epoch()).count();
+    return {sinceEpoch / 1000, static_cast<uint32_t>(sinceEpoch % 1000)};
 }
 
 time time::add(time_span span) const {

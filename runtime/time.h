@@ -19,7 +19,7 @@ public:
     constexpr time() = default;
     constexpr time(int64_t seconds, uint32_t milliseconds) : seconds_(seconds), ms_(milliseconds % 1000) {}
 
-    // The milliseconds come from a tick counter: they keep successive times apart, nothing more.
+    // The wall clock to the millisecond, so that times taken within one second still order correctly.
     [[nodiscard]] static time now();
 
     [[nodiscard]] constexpr int64_t seconds() const { return seconds_; }

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -160,10 +161,14 @@ TEST_F(TimeTest, UtcOffsetFollowsDaylightSaving) {
     EXPECT_EQ(at("2013-07-15 12:00:00.000").utcOffset(), -5 * 3600);
 }
 
-TEST_F(TimeTest, NowMovesOnWithTheClock) {
-    const time first = time::now();
-    EXPECT_LT(first.milliseconds(), 1000u);
-    EXPECT_LE(std::abs(first.seconds() - static_cast<int64_t>(std::time(nullptr))), 1);
+TEST_F(TimeTest, NowFollowsTheWallClockToTheMillisecond) {
+    const auto before = std::chrono::system_clock::now();
+    const time taken = time::now();
+    const auto after = std::chrono::system_clock::now();
+    const auto asClock = std::chrono::system_clock::time_point(
+        std::chrono::seconds(taken.seconds()) + std::chrono::milliseconds(taken.milliseconds()));
+    EXPECT_LE(std::chrono::time_point_cast<std::chrono::milliseconds>(before), asClock);
+    EXPECT_LE(asClock, after);
 }
 
 TEST_F(TimeTest, ComDates) {
