@@ -1,5 +1,6 @@
 #include "core/Plugin.h"
 
+#include "core/Core.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
 
@@ -117,6 +118,10 @@ Properties& Plugin::properties() {
 }
 
 void Plugin::destroyComponents(PluginComponents&) {}
+
+std::unique_ptr<CoreRunner> Plugin::createCore() {
+    return std::make_unique<Core>(*this);
+}
 
 template <class Component> Component& Plugin::component(const std::unique_ptr<Component>& slot) {
     ensureComponents();

@@ -68,8 +68,8 @@ protected:
     virtual void createComponents(PluginComponents& components) = 0;
     // Called before the components are deleted.
     virtual void destroyComponents(PluginComponents& components);
-    // The core that runs this plugin's conversation logic.
-    [[nodiscard]] virtual std::unique_ptr<CoreRunner> createCore() = 0;
+    // The core that runs this plugin's conversation logic; by default the real core on this plugin.
+    [[nodiscard]] virtual std::unique_ptr<CoreRunner> createCore();
 
 private:
     void ensureComponents();
