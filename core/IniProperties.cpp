@@ -557,6 +557,10 @@ void IniProperties::setCallFolder(const std::filesystem::path& folder) {
     writeNow(keys::callHistorySection, keys::callFolder, folder.string());
 }
 
+std::filesystem::path IniProperties::getCaFile() {
+    return readText(keys::connectionSection, keys::caFile);
+}
+
 std::string IniProperties::getOutFile() {
     return readText(keys::debugSection, keys::outFile);
 }

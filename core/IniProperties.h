@@ -87,6 +87,9 @@ public:
     [[nodiscard]] std::string getOutFile() override;
     void setOutFile(const std::string& path) override;
 
+    // The PEM file of certificates that TLS connections trust besides the system store; empty for none.
+    [[nodiscard]] std::filesystem::path getCaFile();
+
     // Saves what is pending, then reads the file; an unreadable file starts a first run with defaults.
     virtual void load(const std::string& path);
 

@@ -1,0 +1,348 @@
+#include "mailbox/ImapServer.h"
+
+#include "core/ChatActivePeriod.h"
+#include "core/FatalError.h"
+#include "mailbox/ImapDisplayText.h"
+#include "mailbox/ImapLoginNames.h"
+#include "mailbox/ImapPolicyFactory.h"
+#include "runtime/log.h"
+#include "runtime/pruntime_error.h"
+#include "ui/indicator/TrayIndicator.h"
+
+namespace mailbox {
+
+using core::StatusCode;
+
+ImapServer::ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
+                       std::unique_ptr<ImapServerTimers> timers, imap_server_options options)
+    : runtime::thread("noname"), tray_(tray), callback_(tray), mailServer_(std::move(mailServer)),
+      options_(std::move(options)), timers_(std::move(timers)),
+      chatActivePeriod_(core::chatActivePeriodSeconds(-1)) {
+    setStatus({StatusCode::LoggedOut, "Idle"});
+    if (!start())
+        throw runtime::pruntime_error("ImapServer: the worker thread did not start");
+}
+
+ImapServer::~ImapServer() {
+    flush();
+    logout();
+    stop();
+}
+
+void ImapServer::login(const core::LoginData& login, bool force) {
+    Event event(Event::kind::Login);
+    event.login = login;
+    event.mailServer = mailServer_();
+    event.force = force;
+    post(std::move(event));
+}
+
+void ImapServer::logout() {
+    callback_.setAbort(true);
+    post(Event(Event::kind::Logout));
+}
+
+// The mailbox stores messages only as part of their chats.
+void ImapServer::saveMessage(const core::MessagePtr&, bool) {}
+
+void ImapServer::saveMessages(const core::MessageList&, bool) {}
+
+void ImapServer::saveChat(const core::ChatPtr& chat, bool) {
+    Event event(Event::kind::QueueChat);
+    event.chat = chat;
+    post(std::move(event));
+}
+
+void ImapServer::saveChats(const core::ChatList& chats) {
+    Event event(Event::kind::SaveChats);
+    event.chats = chats;
+    post(std::move(event));
+}
+
+void ImapServer::saveRecording(const core::CallRecordPtr& call) {
+    Event event(Event::kind::SaveRecording);
+    event.call = call;
+    post(std::move(event));
+}
+
+void ImapServer::flush() {
+    post(Event(Event::kind::FlushQueuedChats));
+}
+
+void ImapServer::backSync(int32_t, const runtime::time&, const core::Contact&) {}
+
+std::vector<std::string> ImapServer::getLabels() {
+    std::scoped_lock lock(mailboxNamesLock_);
+    return mailboxNames_;
+}
+
+void ImapServer::setChatActivePeriod(int32_t index) {
+    chatActivePeriod_.store(core::chatActivePeriodSeconds(index));
+    runtime::logDebug("ImapServer::setChatActivePeriod() set to %d sec", chatActivePeriod_.load());
+}
+
+void ImapServer::setStrictLogin(bool strict) {
+    strictLogin_.store(strict);
+}
+
+void ImapServer::requestStop() {
+    thread::requestStop();
+    events_.put(nullptr);
+}
+
+bool ImapServer::onInitialize() {
+    flushTimer_ = timers_->add(flushPeriodMs, [this](int32_t timerId) { onTimer(timerId); });
+    return true;
+}
+
+void ImapServer::onUninitialize() {
+    timers_->remove(flushTimer_);
+    flushTimer_ = 0;
+    doLogout();
+}
+
+// Events queued before the stop are still carried out (the null event marks the stop), so the forced
+// flush and the logout that the destructor queues are not lost.
+void ImapServer::run() {
+    runtime::log_context scope("[imap] ");
+    runtime::logDebug("ImapServer::run() enter");
+    try {
+        for (;;) {
+            const std::unique_ptr<Event> event = events_.get(-1);
+            if (event)
+                onMessage(*event);
+            else if (isStopRequested())
+                break;
+        }
+    } catch (const std::exception& error) {
+        core::fatalError(std::string("ImapServer::run() ") + error.what());
+    } catch (...) {
+        core::fatalError("ImapServer::run() unknown exception");
+    }
+    runtime::logDebug("ImapServer::run() exit");
+}
+
+void ImapServer::post(Event event) {
+    events_.put(std::make_unique<Event>(std::move(event)));
+}
+
+// Runs on the timer thread: only queues.
+void ImapServer::onTimer(int32_t timerId) {
+    Event event(Event::kind::Timeout);
+    event.timerId = timerId;
+    post(std::move(event));
+}
+
+void ImapServer::onMessage(const Event& event) {
+    switch (event.type) {
+    case Event::kind::Login:
+        doLogin(event, event.force, false);
+        break;
+    case Event::kind::Logout:
+        doLogout();
+        break;
+    case Event::kind::QueueChat:
+        savingNotAvailable("QueueChat");
+        break;
+    case Event::kind::SaveChats:
+        tray_.beginSaving();
+        checkConnection();
+        savingNotAvailable("SaveChats");
+        tray_.endSaving();
+        break;
+    case Event::kind::SaveRecording:
+        tray_.beginSaving();
+        callback_.setReport(true);
+        checkConnection();
+        savingNotAvailable("SaveRecording");
+        callback_.setReport(false);
+        tray_.endSaving();
+        break;
+    case Event::kind::Timeout:
+        doTimeout(event.timerId);
+        break;
+    case Event::kind::FlushQueuedChats:
+        doFlushQueuedChats(true);
+        break;
+    default:
+        runtime::logError("ImapServer::onMessage() unknown event");
+    }
+}
+
+void ImapServer::doLogin(const Event& request, bool force, bool reacknowledge) {
+    if (!force && !loginNeeded())
+        return;
+    doLogout();
+    setStatus({StatusCode::LoggingIn, "Logging in..."});
+    runtime::logInfo("logging in, server: %s, ssl: %d, user: %s, oauth: %d...",
+                     request.mailServer.imapHost.c_str(), request.mailServer.imapTls,
+                     request.login.user.c_str(), request.login.oauth);
+    try {
+        login_ = request;
+        policy_.reset();
+        policy_ = createImapPolicy(login_.mailServer.provider, client_);
+        ownerAddress_ = mailboxAddress(login_.login.user, login_.mailServer.domain);
+        connect();
+        policy_->beforeLogin(login_.login);
+        if (const auto failure = safeLogin()) {
+            loginError(*failure);
+            return;
+        }
+        policy_->afterLogin(login_.login);
+        createFolders();
+        refreshMailboxNames();
+        acknowledgeLogin(reacknowledge);
+    } catch (const runtime::pruntime_error& error) {
+        if (strictLogin_.load())
+            loginError(error.what());
+        else
+            communicationError(error.what());
+    }
+}
+
+// Without force only a logged-out server logs in; otherwise the current state is told again or a
+// login is already on its way.
+bool ImapServer::loginNeeded() {
+    switch (getStatus().code) {
+    case StatusCode::LoggedIn:
+        notifyLoginAck();
+        return false;
+    case StatusCode::LoginError:
+        notifyLoginNac({});
+        return false;
+    case StatusCode::LoggedOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ImapServer::connect() {
+    callback_.setAbort(false);
+    client_.setProgressCallback([this](int percentDone) { return callback_.onProgress(percentDone); });
+    client_.setConnectTimeout(options_.connectTimeout);
+    const core::MailServerData& server = login_.mailServer;
+    const imap_endpoint endpoint{server.imapHost, static_cast<uint16_t>(server.imapPort), server.imapTls,
+                                 options_.caFile};
+    if (client_.connect(endpoint))
+        return;
+    if (client_.lastError().find("socket is not ready for writing") != std::string::npos)
+        throw runtime::pruntime_error(runtime::formatText(
+            "Mail server IMAP port %d is not accessible.\nIf the internet is connected, please check whether "
+            "the port is disabled by local PC firewall or network administrator.",
+            server.imapPort));
+    throw runtime::pruntime_error(client_.lastError());
+}
+
+std::optional<std::string> ImapServer::safeLogin() {
+    runtime::logDebug("ImapServer::safeLogin() login attempt");
+    const core::LoginData& login = login_.login;
+    if (!login.oauth) {
+        if (client_.login(login.user, login.password))
+            return std::nullopt;
+        return policy_->translateLoginError(client_.lastError());
+    }
+    if (client_.authenticateXoauth2(xoauth2InitialResponse(login.user, login.accessToken)))
+        return std::nullopt;
+    runtime::logDebug("login error: %s", client_.lastResponse().c_str());
+    return policy_->translateLoginError(client_.lastResponse());
+}
+
+// A folder that exists already is refused, which is fine.
+void ImapServer::createFolders() {
+    (void)client_.create(policy_->chatsFolder());
+    (void)client_.create(policy_->callsFolder());
+}
+
+// Folders under "[...]" are the provider's own, such as Gmail's, and not for the user to choose.
+void ImapServer::refreshMailboxNames() {
+    const auto folders = client_.list("", "*");
+    if (!folders)
+        throw runtime::pruntime_error(client_.lastError());
+    std::vector<std::string> names;
+    for (const std::string& folder : *folders) {
+        if (!folder.starts_with('['))
+            names.push_back(folder);
+    }
+    std::scoped_lock lock(mailboxNamesLock_);
+    mailboxNames_ = std::move(names);
+}
+
+void ImapServer::acknowledgeLogin(bool reacknowledge) {
+    runtime::logInfo("login ack");
+    tray_.setMailConnected(true);
+    setStatus({StatusCode::LoggedIn, "Idle"});
+    if (!reacknowledge)
+        notifyLoginAck();
+}
+
+void ImapServer::doLogout() {
+    const StatusCode before = getStatus().code;
+    if (before == StatusCode::LoggedOut)
+        return;
+    runtime::logDebug("ImapServer::doLogout()");
+    if (reconnectTimer_ != 0) {
+        timers_->remove(reconnectTimer_);
+        reconnectTimer_ = 0;
+        reconnectDelay_.reset();
+    }
+    client_.logout();
+    policy_.reset();
+    client_ = ImapClient();
+    setStatus({StatusCode::LoggedOut, "Logged out"});
+    if (before == StatusCode::LoggedIn || before == StatusCode::CommunicationError)
+        tray_.setMailConnected(false);
+}
+
+void ImapServer::loginError(const std::string& text) {
+    runtime::logWarning("login error: %s", text.c_str());
+    const std::string display = imapDisplayText(text);
+    setStatus({StatusCode::LoginError, display});
+    notifyLoginNac(display);
+}
+
+void ImapServer::communicationError(const std::string& text) {
+    runtime::logWarning("communication error: %s", text.c_str());
+    // The attempt is scheduled first, so whoever sees the status also finds it pending.
+    if (reconnectTimer_ != 0) {
+        timers_->remove(reconnectTimer_);
+        reconnectDelay_.lengthen();
+    }
+    reconnectTimer_ =
+        timers_->add(reconnectDelay_.milliseconds(), [this](int32_t timerId) { onTimer(timerId); });
+    const std::string display = imapDisplayText(text);
+    setStatus({StatusCode::CommunicationError, display});
+    notifyDisconnect(display);
+}
+
+void ImapServer::doReconnect() {
+    runtime::logDebug("ImapServer::doReconnect()");
+    const bool loggedIn = getStatus().code == StatusCode::LoggedIn;
+    const Event request = login_;
+    doLogin(request, true, loggedIn);
+}
+
+void ImapServer::doTimeout(int32_t timerId) {
+    runtime::logDebug("ImapServer::doTimeout() timer: %d", timerId);
+    const StatusCode status = getStatus().code;
+    if (timerId == reconnectTimer_ && status == StatusCode::CommunicationError)
+        doReconnect();
+    else if (timerId == flushTimer_ && status == StatusCode::LoggedIn)
+        doFlushQueuedChats(false);
+}
+
+void ImapServer::doFlushQueuedChats(bool) {
+    runtime::logDebug("ImapServer::doFlushQueuedChats()");
+}
+
+void ImapServer::checkConnection() {
+    if (!client_.noop())
+        doReconnect();
+}
+
+void ImapServer::savingNotAvailable(const char* operation) {
+    runtime::logWarning("ImapServer::onMessage() %s: storing chats and recordings is not available yet",
+                        operation);
+}
+
+} // namespace mailbox

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/MailServerData.h"
+#include "core/Server.h"
+#include "mailbox/ImapCallback.h"
+#include "mailbox/ImapClient.h"
+#include "mailbox/ImapPolicy.h"
+#include "mailbox/ImapServerEvent.h"
+#include "mailbox/ImapServerTimers.h"
+#include "mailbox/ReconnectDelay.h"
+#include "runtime/msg_queue.h"
+#include "runtime/thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class TrayIndicator;
+}
+
+namespace mailbox {
+
+struct imap_server_options {
+    std::filesystem::path caFile; // trusted besides the system store; empty for none
+    std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
+};
+
+// The mailbox as the core's storage: one worker thread with one IMAP connection carries out every
+// request in arrival order, keeps the status, tells the handlers about logins and lost connections,
+// and reconnects on its own after a loss.
+class ImapServer final : public core::Server, private runtime::thread {
+public:
+    static constexpr int32_t flushPeriodMs = 15 * 60 * 1000;
+
+    // The mail-server record is read with every login request, on the caller's thread.
+    using mail_server_source = std::function<core::MailServerData()>;
+
+    ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
+               std::unique_ptr<ImapServerTimers> timers, imap_server_options options = {});
+    ~ImapServer() override;
+
+    void login(const core::LoginData& login, bool force) override;
+    // Cuts a transfer in progress short at its next heartbeat.
+    void logout() override;
+    void saveMessage(const core::MessagePtr& message, bool flush) override;
+    void saveMessages(const core::MessageList& messages, bool flush) override;
+    void saveChat(const core::ChatPtr& chat, bool force) override;
+    void saveChats(const core::ChatList& chats) override;
+    void saveRecording(const core::CallRecordPtr& call) override;
+    void flush() override;
+    void backSync(int32_t networkKey, const runtime::time& time, const core::Contact& contact) override;
+    // The account's folders without the provider's system folders, as of the last login.
+    [[nodiscard]] std::vector<std::string> getLabels() override;
+    void setChatActivePeriod(int32_t index) override;
+    void setStrictLogin(bool strict) override;
+
+    [[nodiscard]] int32_t chatActivePeriod() const { return chatActivePeriod_.load(); }
+
+private:
+    using Event = ImapServerEvent;
+
+    void requestStop() override;
+    bool onInitialize() override;
+    void onUninitialize() override;
+    void run() override;
+
+    void post(Event event);
+    void onTimer(int32_t timerId);
+    void onMessage(const Event& event);
+    void doLogin(const Event& request, bool force, bool reacknowledge);
+    [[nodiscard]] bool loginNeeded();
+    void connect();
+    // The failure text as the user sees it; nothing when the login worked.
+    [[nodiscard]] std::optional<std::string> safeLogin();
+    void createFolders();
+    void refreshMailboxNames();
+    void acknowledgeLogin(bool reacknowledge);
+    void doLogout();
+    void loginError(const std::string& text);
+    void communicationError(const std::string& text);
+    void doReconnect();
+    void doTimeout(int32_t timerId);
+    void doFlushQueuedChats(bool force);
+    // Before each save: a connection that no longer answers gets one reconnection attempt.
+    void checkConnection();
+    void savingNotAvailable(const char* operation);
+
+    runtime::msg_queue<std::unique_ptr<Event>> events_;
+    ImapClient client_;
+    std::unique_ptr<ImapPolicy> policy_;
+    ui::TrayIndicator& tray_;
+    ImapCallback callback_;
+    Event login_{Event::kind::Login};
+    std::string ownerAddress_;
+    mail_server_source mailServer_;
+    imap_server_options options_;
+    std::unique_ptr<ImapServerTimers> timers_;
+    int32_t flushTimer_ = 0;
+    int32_t reconnectTimer_ = 0;
+    ReconnectDelay reconnectDelay_;
+    std::atomic<bool> strictLogin_ = false;
+    std::atomic<int32_t> chatActivePeriod_;
+    std::vector<std::string> mailboxNames_;
+    mutable std::mutex mailboxNamesLock_;
+};
+
+} // namespace mailbox
