@@ -1,0 +1,24 @@
+#pragma once
+
+#include "skype/SkypeEnumerations.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace skype {
+
+// A click on one of the program's menu items, as Skype reports it:
+// MENU_ITEM <id> CLICKED [<user>] CONTEXT <context> [CONTEXT_ID <context id>].
+struct MenuClick {
+    std::string itemId;
+    std::string user; // empty when the menu was not opened on a contact
+    MenuContext context = MenuContext::Unknown;
+    std::string contextId;
+
+    // The click a line reports; nothing for a line that is not a menu click. Each value is the word after
+    // its keyword, empty when the keyword is missing.
+    [[nodiscard]] static std::optional<MenuClick> parse(std::string_view line);
+};
+
+} // namespace skype

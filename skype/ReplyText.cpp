@@ -1,0 +1,33 @@
+#include "skype/ReplyText.h"
+
+#include <algorithm>
+
+namespace skype {
+
+std::string_view trimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view firstWord(std::string_view text) {
+    return text.substr(0, text.find(' '));
+}
+
+std::string_view wordAfter(std::string_view text, std::string_view keyword) {
+    const std::string marker = std::string(keyword) + ' ';
+    const auto at = text.find(marker);
+    if (at == std::string_view::npos)
+        return {};
+    return firstWord(text.substr(at + marker.size()));
+}
+
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+} // namespace skype
