@@ -2,9 +2,13 @@
 
 #include "core/ChatActivePeriod.h"
 #include "core/FatalError.h"
+#include "mailbox/ChatMail.h"
+#include "mailbox/ForwardingUnavailable.h"
 #include "mailbox/ImapDisplayText.h"
 #include "mailbox/ImapLoginNames.h"
+#include "mailbox/ImapMailStore.h"
 #include "mailbox/ImapPolicyFactory.h"
+#include "recording/mp3_duration.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
 #include "ui/indicator/TrayIndicator.h"
@@ -17,15 +21,22 @@ ImapServer::ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
                        std::unique_ptr<ImapServerTimers> timers, imap_server_options options)
     : runtime::thread("noname"), tray_(tray), callback_(tray), mailServer_(std::move(mailServer)),
       options_(std::move(options)), timers_(std::move(timers)),
+      forwarder_(options_.forwarder ? options_.forwarder : std::make_shared<ForwardingUnavailable>()),
       chatActivePeriod_(core::chatActivePeriodSeconds(-1)) {
+    if (!options_.measureDuration)
+        options_.measureDuration = recording::mp3_duration;
     setStatus({StatusCode::LoggedOut, "Idle"});
     if (!start())
         throw runtime::pruntime_error("ImapServer: the worker thread did not start");
 }
 
+// Unlike logout(), the destructor sets the abort flag only once the forced flush is done, so the flush
+// completes its uploads while a server that does not answer the logout is still not waited for.
 ImapServer::~ImapServer() {
     flush();
-    logout();
+    Event last(Event::kind::Logout);
+    last.force = true;
+    post(std::move(last));
     stop();
 }
 
@@ -139,24 +150,18 @@ void ImapServer::onMessage(const Event& event) {
         doLogin(event, event.force, false);
         break;
     case Event::kind::Logout:
+        if (event.force)
+            callback_.setAbort(true);
         doLogout();
         break;
     case Event::kind::QueueChat:
-        savingNotAvailable("QueueChat");
+        queuedChats_.put(event.chat);
         break;
     case Event::kind::SaveChats:
-        tray_.beginSaving();
-        checkConnection();
-        savingNotAvailable("SaveChats");
-        tray_.endSaving();
+        doSaveChats(event.chats);
         break;
     case Event::kind::SaveRecording:
-        tray_.beginSaving();
-        callback_.setReport(true);
-        checkConnection();
-        savingNotAvailable("SaveRecording");
-        callback_.setReport(false);
-        tray_.endSaving();
+        doSaveCall(event.call);
         break;
     case Event::kind::Timeout:
         doTimeout(event.timerId);
@@ -331,8 +336,133 @@ void ImapServer::doTimeout(int32_t timerId) {
         doFlushQueuedChats(false);
 }
 
-void ImapServer::doFlushQueuedChats(bool) {
+// The connection is checked even for an empty list, so that a save request always finds a lost server.
+void ImapServer::doSaveChats(const core::ChatList& chats) {
+    tray_.beginSaving();
+    checkConnection();
+    queuedChats_.clear();
+    for (const core::ChatPtr& chat : chats)
+        doSaveChat(chat);
+    tray_.endSaving();
+}
+
+// A chat is due once it has been quiet for the chat active period.
+void ImapServer::doFlushQueuedChats(bool force) {
     runtime::logDebug("ImapServer::doFlushQueuedChats()");
+    const runtime::time now = options_.now();
+    const runtime::time_span quiet(chatActivePeriod_.load(), 0);
+    const core::ChatList due = queuedChats_.takeDue([force, now, quiet](const core::Chat& chat) {
+        return force || chat.lastMessageTime().add(quiet) <= now;
+    });
+    for (const core::ChatPtr& chat : due) {
+        doSaveChat(chat);
+        chat->clearMessages();
+    }
+}
+
+// Without an acknowledgement the core keeps the chat as unsaved, so only a chat that is stored, found
+// stored already or not worth storing is acknowledged.
+void ImapServer::doSaveChat(const core::ChatPtr& chat) {
+    checkConnection();
+    try {
+        if (chat->isEmpty()) {
+            runtime::logError("ImapServer::doSaveChat() chat %s has no messages",
+                              chat->firstMessageTime().format(runtime::time::standardForm).c_str());
+            notifySaveChatAck(chat);
+            return;
+        }
+        storeChat(chat);
+    } catch (const runtime::pruntime_error& error) {
+        runtime::logDebug("ImapServer::doSaveChat() failed: %s", error.what());
+        communicationError(error.what());
+    }
+}
+
+void ImapServer::storeChat(const core::ChatPtr& chat) {
+    const std::string folder = chat->folder().empty() ? policy().chatsFolder() : chat->folder();
+    ImapMailStore store(client_);
+    store.select(folder);
+    const ChatMail mail(*chat, ownerAddress_, contactAddress());
+    const std::string mimeText = mail.mimeText();
+    if (policy().isDuplicate(mail.messageId())) {
+        runtime::logInfo("duplicated chat detected, pretend to save");
+        notifySaveChatAck(chat);
+    } else {
+        const uint32_t uid =
+            store.append(folder, mimeText, chat->firstMessageTime(), "ImapServer::doSaveChat()");
+        notifySaveChatAck(chat);
+        if (chat->flagged())
+            store.flag(mail.messageId(), uid);
+    }
+    if (!chat->forwards().empty())
+        forwarder_->forward(chat->forwards(), mail.subject(), mimeText, "Skype chat");
+}
+
+// The call is acknowledged once, after all its files, whatever happened to them: a recording is never
+// retried.
+void ImapServer::doSaveCall(const core::CallRecordPtr& call) {
+    tray_.beginSaving();
+    callback_.setReport(true);
+    try {
+        const RecordingMail mail(*call, ownerAddress_, contactAddress());
+        for (const RecordingFile& file : mail.files(options_.measureDuration))
+            doSaveRecording(*call, mail, file);
+    } catch (const runtime::pruntime_error& error) {
+        runtime::logDebug("ImapServer::doSaveRecording() failed");
+        communicationError(error.what());
+    }
+    notifySaveCallAck(call);
+    callback_.setReport(false);
+    tray_.endSaving();
+}
+
+void ImapServer::doSaveRecording(const core::CallRecord& call, const RecordingMail& mail,
+                                 const RecordingFile& file) {
+    checkConnection();
+    if (!withinUploadLimit(file))
+        return;
+    try {
+        storeRecording(call, mail, file);
+    } catch (const runtime::pruntime_error& error) {
+        runtime::logDebug("ImapServer::doSaveRecording() failed");
+        communicationError(error.what());
+    }
+}
+
+bool ImapServer::withinUploadLimit(const RecordingFile& file) const {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file.path, error);
+    if (error) {
+        runtime::logWarning("ImapServer::doSaveRecording() cannot read %s: %s", file.path.string().c_str(),
+                            error.message().c_str());
+        return false;
+    }
+    runtime::logDebug("ImapServer::doSaveRecording() file size: %llu", static_cast<unsigned long long>(size));
+    const int32_t limit = login_.mailServer.recordingLimit;
+    if (limit < 0 || static_cast<uintmax_t>(limit) < size) {
+        runtime::logWarning("ImapServer::doSaveRecording() upload limit %d Bytes", limit);
+        return false;
+    }
+    return true;
+}
+
+void ImapServer::storeRecording(const core::CallRecord& call, const RecordingMail& mail,
+                                const RecordingFile& file) {
+    const std::string folder = call.folder.empty() ? policy().callsFolder() : call.folder;
+    ImapMailStore store(client_);
+    store.select(folder);
+    const std::string messageId = mail.messageId(file);
+    if (store.contains(messageId)) {
+        runtime::logInfo("duplicated call detected, pretend to save");
+        return;
+    }
+    const std::string mimeText = mail.mimeText(file);
+    const uint32_t uid = store.append(folder, mimeText, call.startTime, "ImapServer::doSaveRecording()");
+    if (call.flagged)
+        store.flag(messageId, uid);
+    if (!call.forwards.empty())
+        forwarder_->forward(call.forwards, mail.subject(file), mimeText, "Skype call recording");
+    runtime::logDebug("ImapServer::doSaveRecording() finished");
 }
 
 void ImapServer::checkConnection() {
@@ -340,9 +470,15 @@ void ImapServer::checkConnection() {
         doReconnect();
 }
 
-void ImapServer::savingNotAvailable(const char* operation) {
-    runtime::logWarning("ImapServer::onMessage() %s: storing chats and recordings is not available yet",
-                        operation);
+ImapPolicy& ImapServer::policy() {
+    if (!policy_)
+        throw runtime::pruntime_error("not logged in to the mail server");
+    return *policy_;
+}
+
+ContactAddress ImapServer::contactAddress() {
+    ImapPolicy* current = &policy();
+    return [current](const std::string& handle) { return current->contactAddress(handle); };
 }
 
 } // namespace mailbox

@@ -2,12 +2,15 @@
 
 #include "core/MailServerData.h"
 #include "core/Server.h"
+#include "mailbox/ChatQueue.h"
+#include "mailbox/Forwarder.h"
 #include "mailbox/ImapCallback.h"
 #include "mailbox/ImapClient.h"
 #include "mailbox/ImapPolicy.h"
 #include "mailbox/ImapServerEvent.h"
 #include "mailbox/ImapServerTimers.h"
 #include "mailbox/ReconnectDelay.h"
+#include "mailbox/RecordingMail.h"
 #include "runtime/msg_queue.h"
 #include "runtime/thread.h"
 
@@ -30,6 +33,10 @@ namespace mailbox {
 struct imap_server_options {
     std::filesystem::path caFile; // trusted besides the system store; empty for none
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
+    // The clock that decides which queued chats have gone quiet.
+    std::function<runtime::time()> now = runtime::time::now;
+    MeasureDuration measureDuration; // the MP3 length of a recording file; empty for the real measurement
+    std::shared_ptr<Forwarder> forwarder; // empty until forwarding exists
 };
 
 // The mailbox as the core's storage: one worker thread with one IMAP connection carries out every
@@ -87,10 +94,20 @@ private:
     void communicationError(const std::string& text);
     void doReconnect();
     void doTimeout(int32_t timerId);
+    void doSaveChats(const core::ChatList& chats);
     void doFlushQueuedChats(bool force);
+    void doSaveChat(const core::ChatPtr& chat);
+    void storeChat(const core::ChatPtr& chat);
+    void doSaveCall(const core::CallRecordPtr& call);
+    void doSaveRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
+    // Whether the file may be uploaded at all.
+    [[nodiscard]] bool withinUploadLimit(const RecordingFile& file) const;
+    void storeRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
     // Before each save: a connection that no longer answers gets one reconnection attempt.
     void checkConnection();
-    void savingNotAvailable(const char* operation);
+    // Throws pruntime_error when no login has chosen a policy.
+    [[nodiscard]] ImapPolicy& policy();
+    [[nodiscard]] ContactAddress contactAddress();
 
     runtime::msg_queue<std::unique_ptr<Event>> events_;
     ImapClient client_;
@@ -105,6 +122,8 @@ private:
     int32_t flushTimer_ = 0;
     int32_t reconnectTimer_ = 0;
     ReconnectDelay reconnectDelay_;
+    ChatQueue queuedChats_;
+    std::shared_ptr<Forwarder> forwarder_;
     std::atomic<bool> strictLogin_ = false;
     std::atomic<int32_t> chatActivePeriod_;
     std::vector<std::string> mailboxNames_;

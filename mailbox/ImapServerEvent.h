@@ -13,7 +13,7 @@ namespace mailbox {
 struct ImapServerEvent {
     enum class kind : int32_t {
         Login,           // login, mailServer, force
-        Logout,          //
+        Logout,          // force: the worker is going away, a silent server is not waited for
         QueueChat,       // chat
         SaveChats,       // chats
         SaveRecording,   // call

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace mailbox {
+
+// Sends a stored chat or recording on to the addresses that the user chose for it.
+class Forwarder {
+public:
+    virtual ~Forwarder() = default;
+
+    // addresses as the user wrote them; kindName such as "Skype chat" names the item in the mail.
+    virtual void forward(const std::string& addresses, const std::string& subject,
+                         const std::string& mimeText, const std::string& kindName) = 0;
+};
+
+} // namespace mailbox

@@ -1,0 +1,518 @@
+#include "mailbox/ImapServer.h"
+
+#include "mailbox/ChatMail.h"
+#include "mailbox/ImapClient.h"
+#include "mailbox/ImapPolicy.h"
+#include "runtime/base64.h"
+#include "tests/mailbox/ImapServerRig.h"
+#include "tests/mailbox/PolicyScripts.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/ScriptedImapServer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
+#include "ui/indicator/TrayIndicator.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace mailbox {
+namespace {
+
+using core::StatusCode;
+using mailbox_testing::ManualTimers;
+using mailbox_testing::RecordingHandler;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using testing_support::DovecotServer;
+using testing_support::waitFor;
+
+constexpr const char* password = "s3cret-Pass";
+constexpr int32_t skypeKey = 5;
+constexpr int64_t sampleSeconds = 1709643720; // 2024-03-05 13:02:00 UTC
+constexpr int32_t uploadLimit = 4096;
+
+// Every mail of a folder as an independent client (Python's imaplib) reads it: one line per mail with
+// the flags, the internal date in seconds since 1970 and the whole message in Base64.
+constexpr const char* readerScript = R"(
+import base64, imaplib, sys, time
+host, port, user, secret, folder = sys.argv[1:6]
+imap = imaplib.IMAP4(host, int(port))
+imap.login(user, secret)
+imap.select('"%s"' % folder, readonly=True)
+for number in imap.search(None, 'ALL')[1][0].split():
+    meta, raw = imap.fetch(number, '(FLAGS INTERNALDATE BODY.PEEK[])')[1][0]
+    flags = b','.join(imaplib.ParseFlags(meta)).decode() or '-'
+    date = int(time.mktime(imaplib.Internaldate2tuple(meta)))
+    print(flags, date, base64.b64encode(raw).decode())
+imap.logout()
+)";
+
+struct stored_mail {
+    std::string flags;
+    int64_t internalDate = 0;
+    std::string text;
+};
+
+std::string header(const std::string& mime, const std::string& name) {
+    std::istringstream lines(mime);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(name + ": ")) {
+            line.erase(0, name.size() + 2);
+            if (line.ends_with('\r'))
+                line.pop_back();
+            return line;
+        }
+    }
+    return "(none)";
+}
+
+// The kinds of what was handed over for forwarding, one entry per forward.
+class ForwardLog final : public Forwarder {
+public:
+    void forward(const std::string& addresses, const std::string&, const std::string&,
+                 const std::string& kindName) override {
+        std::scoped_lock lock(lock_);
+        entries_.push_back(kindName + " to " + addresses);
+    }
+    [[nodiscard]] std::vector<std::string> entries() const {
+        std::scoped_lock lock(lock_);
+        return entries_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> entries_;
+};
+
+// A worker logged in to the test's Dovecot user, with its own handler, test timers, clock and tray.
+class SavingRig {
+public:
+    SavingRig(const DovecotServer& dovecot, const std::string& user) {
+        mailServer.provider = core::MailProvider::Custom;
+        mailServer.imapHost = dovecot.host();
+        mailServer.imapPort = dovecot.imapPort();
+        mailServer.domain = "varnolt.example";
+        mailServer.recordingLimit = uploadLimit;
+        imap_server_options options;
+        options.now = [this] { return runtime::time(nowSeconds.load(), 0); };
+        options.forwarder = forwards;
+        options.measureDuration = [this](const std::filesystem::path& path) {
+            return durations.at(path.filename().string());
+        };
+        tray.setSkypeConnected(true);
+        auto owned = std::make_unique<ManualTimers>();
+        timers = owned.get();
+        server = std::make_unique<ImapServer>([this] { return mailServer; }, tray, std::move(owned),
+                                              std::move(options));
+        server->addHandler(skypeKey, &handler);
+        server->login({user, password, false, {}, {}}, false);
+    }
+
+    [[nodiscard]] bool loggedIn() const {
+        return waitFor([this] { return server->getStatus().code == StatusCode::LoggedIn; });
+    }
+    [[nodiscard]] bool handlerCalls(size_t count) const {
+        return waitFor([this, count] { return handler.count() >= count; });
+    }
+    // Everything queued before has been carried out once the repeated login acknowledgement arrives.
+    [[nodiscard]] bool settled() {
+        const size_t before = handler.count();
+        server->login({}, false);
+        return waitFor([this, before] {
+            const auto calls = handler.calls();
+            return calls.size() > before && calls.back() == "ack";
+        });
+    }
+    void fireFlushTimer() { timers->fire(*timers->active(ImapServer::flushPeriodMs)); }
+
+    core::MailServerData mailServer;
+    std::atomic<int64_t> nowSeconds = sampleSeconds;
+    std::map<std::string, int32_t> durations;
+    std::shared_ptr<ForwardLog> forwards = std::make_shared<ForwardLog>();
+    RecordingHandler handler;
+    ui::TrayIndicator tray;
+    ManualTimers* timers = nullptr;
+    std::unique_ptr<ImapServer> server;
+};
+
+class ImapServerSavingTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { dovecot_ = std::make_unique<DovecotServer>(); }
+    static void TearDownTestSuite() { dovecot_.reset(); }
+
+    void SetUp() override {
+        user_ = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::erase(user_, '/');
+        dovecot_->addUser(user_, password);
+        rig_ = std::make_unique<SavingRig>(*dovecot_, user_);
+        ASSERT_TRUE(rig_->loggedIn()) << rig_->server->getStatus().text;
+        ASSERT_TRUE(rig_->handlerCalls(1));
+    }
+    void TearDown() override {
+        rig_.reset();
+        if (!dovecot_->isRunning())
+            dovecot_->start();
+    }
+
+    [[nodiscard]] std::vector<stored_mail> mails(const std::string& folder) const {
+        const auto result =
+            testing_support::runProcess({"/usr/bin/python3", "-c", readerScript, dovecot_->host(),
+                                         std::to_string(dovecot_->imapPort()), user_, password, folder});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        std::vector<stored_mail> all;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            stored_mail mail;
+            std::string encoded;
+            fields >> mail.flags >> mail.internalDate >> encoded;
+            mail.text = runtime::base64Decode(encoded);
+            all.push_back(std::move(mail));
+        }
+        return all;
+    }
+
+    // A one-to-one chat with anna.k whose messages start at the offset from the sample time.
+    [[nodiscard]] static core::ChatPtr chat(int64_t firstOffset, std::initializer_list<const char*> texts) {
+        core::ChatPtr made = core::newChat();
+        made->setNetworkKey(skypeKey);
+        core::Participants participants;
+        participants.setOwnUser("me.handle", "Me");
+        participants.add({"anna.k", "Anna", {}});
+        made->setParticipants(participants);
+        int64_t offset = firstOffset;
+        for (const char* text : texts) {
+            core::MessagePtr message =
+                core::newMessage({sampleSeconds + offset, 0}, text, core::MessageDirection::Received);
+            message->author = core::Contact("anna.k", "Anna", skypeKey);
+            message->networkKey = skypeKey;
+            made->addMessage(message);
+            offset += 30;
+        }
+        return made;
+    }
+
+    [[nodiscard]] std::string expectedMime(const core::Chat& saved) const {
+        ImapClient unused;
+        ImapPolicy policy(unused);
+        return ChatMail(saved, user_ + "@varnolt.example",
+                        [&policy](const std::string& handle) { return policy.contactAddress(handle); })
+            .mimeText();
+    }
+
+    [[nodiscard]] std::vector<std::string> chatAcks() const {
+        std::vector<std::string> acks;
+        for (const std::string& call : rig_->handler.calls()) {
+            if (call != "ack")
+                acks.push_back(call);
+        }
+        return acks;
+    }
+
+    static inline std::unique_ptr<DovecotServer> dovecot_;
+    std::string user_;
+    std::unique_ptr<SavingRig> rig_;
+};
+
+TEST_F(ImapServerSavingTest, StoresAChatOnceAndAcknowledgesASecondSaveAsDuplicate) {
+    const core::ChatPtr saved = chat(0, {"Hello <there>", "Bye & thanks"});
+    saved->setForwards("friend@example.com");
+    const std::string expected = expectedMime(*saved);
+
+    rig_->server->saveChats({saved});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+    rig_->server->saveChats({saved});
+    ASSERT_TRUE(rig_->handlerCalls(3));
+
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack", "chat ack"));
+    const auto stored = mails("Skype chats");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].text, expected) << "headers and HTML byte for byte";
+    EXPECT_EQ(stored[0].internalDate, sampleSeconds);
+    EXPECT_THAT(stored[0].flags, Not(HasSubstr("Flagged")));
+    EXPECT_EQ(rig_->server->getStatus().code, StatusCode::LoggedIn);
+    EXPECT_THAT(rig_->forwards->entries(),
+                ElementsAre("Skype chat to friend@example.com", "Skype chat to friend@example.com"))
+        << "a duplicate is forwarded all the same";
+}
+
+TEST_F(ImapServerSavingTest, TheWorkerStoresItsQueuedChatsWhenItIsDestroyed) {
+    rig_->server->saveChat(chat(0, {"still queued"}), false);
+
+    rig_.reset();
+
+    EXPECT_EQ(mails("Skype chats").size(), 1u);
+}
+
+TEST_F(ImapServerSavingTest, AFlaggedChatIsStoredFlaggedInItsOwnFolder) {
+    ImapClient setup;
+    ASSERT_TRUE(setup.connect({dovecot_->host(), dovecot_->imapPort(), false, {}})) << setup.lastError();
+    ASSERT_TRUE(setup.login(user_, password)) << setup.lastError();
+    ASSERT_TRUE(setup.create("Work")) << setup.lastError();
+    setup.logout();
+    const core::ChatPtr saved = chat(0, {"flag me"});
+    saved->setFlagged(true);
+    saved->setFolder("Work");
+
+    rig_->server->saveChats({saved});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+
+    const auto stored = mails("Work");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_THAT(stored[0].flags, HasSubstr("\\Flagged"));
+    EXPECT_TRUE(mails("Skype chats").empty());
+}
+
+TEST_F(ImapServerSavingTest, AnEmptyChatIsAcknowledgedWithoutStoringAnything) {
+    rig_->server->saveChats({chat(0, {})});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack"));
+    EXPECT_TRUE(mails("Skype chats").empty());
+}
+
+TEST_F(ImapServerSavingTest, TwoChatsStartingInTheSameSecondAreBothStored) {
+    const core::ChatPtr first = chat(0, {"first chat"});
+    const core::ChatPtr second = chat(0, {"second chat", "goes on"});
+    second->setParticipants([] {
+        core::Participants others;
+        others.setOwnUser("me.handle", "Me");
+        others.add({"bob", "Bob", {}});
+        return others;
+    }());
+
+    rig_->server->saveChat(first, false);
+    rig_->server->saveChat(second, false);
+    rig_->server->flush();
+    ASSERT_TRUE(rig_->handlerCalls(3));
+
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack", "chat ack"));
+    EXPECT_EQ(mails("Skype chats").size(), 2u);
+}
+
+TEST_F(ImapServerSavingTest, RepeatedUpdatesOfAChatStoreOnlyItsLatestState) {
+    const core::ChatPtr updated = chat(0, {"one"});
+    rig_->server->saveChat(updated, false);
+    ASSERT_TRUE(rig_->settled());
+    updated->addMessage(core::newMessage({sampleSeconds + 90, 0}, "two", core::MessageDirection::Sent));
+    const std::string expected = expectedMime(*updated);
+    rig_->server->saveChat(updated, false);
+
+    rig_->server->flush();
+    ASSERT_TRUE(rig_->settled());
+
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack"));
+    const auto stored = mails("Skype chats");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].text, expected);
+}
+
+// The chat active period is 7200 s unless set otherwise.
+TEST_F(ImapServerSavingTest, AnUnforcedFlushStoresOnlyChatsQuietForTheActivePeriod) {
+    const core::ChatPtr quiet = chat(0, {"quiet"});
+    rig_->server->saveChat(quiet, false);
+    rig_->nowSeconds = sampleSeconds + 7199;
+
+    rig_->fireFlushTimer();
+    ASSERT_TRUE(rig_->settled());
+    EXPECT_TRUE(mails("Skype chats").empty()) << "one second before the period ends";
+    EXPECT_THAT(chatAcks(), ElementsAre());
+
+    rig_->nowSeconds = sampleSeconds + 7200;
+    rig_->fireFlushTimer();
+    ASSERT_TRUE(rig_->settled());
+    EXPECT_EQ(mails("Skype chats").size(), 1u);
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack"));
+    EXPECT_TRUE(quiet->isEmpty()) << "a flushed chat starts afresh";
+}
+
+TEST_F(ImapServerSavingTest, AForcedFlushStoresRecentChatsAndSaveChatsEmptiesTheQueue) {
+    rig_->server->saveChat(chat(0, {"recent"}), false);
+    rig_->server->flush();
+    ASSERT_TRUE(rig_->settled());
+    EXPECT_EQ(mails("Skype chats").size(), 1u);
+
+    rig_->server->saveChat(chat(600, {"dropped from the queue"}), false);
+    rig_->server->saveChats({chat(1200, {"saved at once"})});
+    rig_->server->flush();
+    ASSERT_TRUE(rig_->settled());
+
+    const auto stored = mails("Skype chats");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].internalDate, sampleSeconds + 1200);
+}
+
+TEST_F(ImapServerSavingTest, AChatSavedWhileTheServerIsAwayIsStoredOnceAfterItReturns) {
+    const core::ChatPtr before = chat(0, {"before"});
+    const core::ChatPtr during = chat(300, {"during"});
+    rig_->server->saveChats({before});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+
+    dovecot_->stop();
+    rig_->server->saveChats({before, during});
+    // The request's connection check fails, then for each chat its reconnection and the save itself.
+    ASSERT_TRUE(waitFor([this] { return chatAcks().size() == 6; }));
+    EXPECT_EQ(rig_->server->getStatus().code, StatusCode::CommunicationError);
+    EXPECT_THAT(chatAcks(),
+                ElementsAre("chat ack", StartsWith("disconnect:"), StartsWith("disconnect:"),
+                            StartsWith("disconnect:"), StartsWith("disconnect:"), StartsWith("disconnect:")))
+        << "no acknowledgement without storing";
+
+    // The next save reconnects first.
+    dovecot_->start();
+    rig_->server->saveChats({before, during});
+    ASSERT_TRUE(waitFor([this] { return std::ranges::count(rig_->handler.calls(), "chat ack") == 3; }));
+
+    const auto stored = mails("Skype chats");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].internalDate, sampleSeconds);
+    EXPECT_EQ(stored[1].internalDate, sampleSeconds + 300);
+}
+
+class ImapServerRecordingTest : public ImapServerSavingTest {
+protected:
+    // A call with anna.k of 160 seconds whose files hold the given number of bytes each.
+    [[nodiscard]] core::CallRecordPtr call(std::initializer_list<std::pair<const char*, size_t>> files) {
+        core::CallRecordPtr made = core::newCallRecord(77);
+        made->networkKey = skypeKey;
+        made->startTime = runtime::time(sampleSeconds, 0);
+        made->durationSeconds = 160;
+        made->direction = core::CallDirection::Outgoing;
+        made->participants.setOwnUser("me.handle", "Me");
+        made->participants.add({"anna.k", "Anna", {}});
+        for (const auto& [name, size] : files) {
+            const std::filesystem::path path = folder_ / name;
+            std::ofstream(path, std::ios::binary) << std::string(size, 'A');
+            made->recordingFiles.push_back(path);
+        }
+        return made;
+    }
+
+    [[nodiscard]] bool saved(const core::CallRecordPtr& call) {
+        const size_t before = rig_->handler.count();
+        rig_->server->saveRecording(call);
+        return waitFor([this, before] {
+            const auto calls = rig_->handler.calls();
+            return calls.size() > before && calls.back() == "call ack";
+        });
+    }
+
+    testing_support::temp_dir folder_;
+};
+
+TEST_F(ImapServerRecordingTest, StoresARecordingWithItsFileAttachedAndAcknowledgesASecondSave) {
+    rig_->durations = {{"solo.mp3", 100}};
+    const core::CallRecordPtr recorded = call({{"solo.mp3", 1000}});
+    recorded->flagged = true;
+    recorded->forwards = "friend@example.com";
+
+    ASSERT_TRUE(saved(recorded));
+    ASSERT_TRUE(saved(recorded));
+
+    const auto stored = mails("Skype calls");
+    ASSERT_EQ(stored.size(), 1u) << "the second save finds the first";
+    const std::string& mime = stored[0].text;
+    EXPECT_EQ(header(mime, "Subject"), "Skype call (0:02:40)");
+    EXPECT_EQ(header(mime, "Message-Id"), messageId(sampleSeconds, 100, 77));
+    EXPECT_THAT(mime, HasSubstr("audio/mpeg"));
+    EXPECT_THAT(mime, HasSubstr("solo.mp3"));
+    EXPECT_THAT(stored[0].flags, HasSubstr("\\Flagged"));
+    EXPECT_EQ(stored[0].internalDate, sampleSeconds);
+    EXPECT_THAT(rig_->forwards->entries(), ElementsAre("Skype call recording to friend@example.com"))
+        << "a duplicate recording is not forwarded again";
+}
+
+TEST_F(ImapServerRecordingTest, EachPartGetsItsOwnMailStartingWhereTheLastEnded) {
+    rig_->durations = {{"a.mp3", 100}, {"b.mp3", 60}};
+
+    ASSERT_TRUE(saved(call({{"a.mp3", 100}, {"b.mp3", 100}})));
+
+    const auto stored = mails("Skype calls");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(header(stored[0].text, "Subject"), "Skype call (0:02:40)(Part 1 of 2)");
+    EXPECT_EQ(header(stored[1].text, "Subject"), "Skype call (0:02:40)(Part 2 of 2)");
+    EXPECT_EQ(header(stored[0].text, "Message-Id"), messageId(sampleSeconds, 100, 77));
+    EXPECT_EQ(header(stored[1].text, "Message-Id"), messageId(sampleSeconds + 100, 60, 77));
+}
+
+TEST_F(ImapServerRecordingTest, AFileOverTheUploadLimitIsNotStoredButTheCallIsAcknowledged) {
+    rig_->durations = {{"exact.mp3", 10}, {"over.mp3", 10}};
+
+    ASSERT_TRUE(saved(call({{"exact.mp3", uploadLimit}, {"over.mp3", uploadLimit + 1}})));
+
+    const auto stored = mails("Skype calls");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_THAT(header(stored[0].text, "Subject"), HasSubstr("(Part 1 of 2)"));
+    EXPECT_THAT(rig_->handler.calls(), testing::Contains("call ack").Times(1));
+}
+
+// A server whose search does not see the new mail yet: the UID from the append still gets the flag.
+TEST(ImapServerSavingScriptedTest, AFlaggedChatIsFlaggedByTheUidThatTheAppendReported) {
+    testing_support::ScriptedImapServer server({mailbox_testing::greeting,
+                                                "C: {tag} LOGIN {*}",
+                                                "S: {tag} OK logged in",
+                                                "C: {tag} CREATE {*}",
+                                                "S: {tag} OK created",
+                                                "C: {tag} CREATE {*}",
+                                                "S: {tag} OK created",
+                                                "C: {tag} LIST {*}",
+                                                "S: {tag} OK listed",
+                                                "C: {tag} NOOP",
+                                                "S: {tag} OK done",
+                                                "C: {tag} NOOP",
+                                                "S: {tag} OK done",
+                                                "C: {tag} SELECT \"Skype chats\"",
+                                                "S: {tag} OK [READ-WRITE] done",
+                                                "C: {tag} SEARCH {*}",
+                                                "S: * SEARCH",
+                                                "S: {tag} OK done",
+                                                "C: {tag} APPEND \"Skype chats\" {*}",
+                                                "S: + Ready",
+                                                "C: {literal}",
+                                                "S: {tag} OK [APPENDUID 9 41] done",
+                                                "C: {tag} NOOP",
+                                                "S: {tag} OK done",
+                                                "C: {tag} SEARCH {*}",
+                                                "S: * SEARCH",
+                                                "S: {tag} OK done",
+                                                "C: {tag} UID STORE 41 +FLAGS (\\Flagged)",
+                                                "S: {tag} OK stored",
+                                                "C: {tag} LOGOUT",
+                                                "S: * BYE",
+                                                "S: {tag} OK bye"});
+    core::MailServerData mailServer;
+    mailServer.provider = core::MailProvider::Custom;
+    mailServer.imapHost = server.host();
+    mailServer.imapPort = server.port();
+    mailServer.domain = "varnolt.example";
+    RecordingHandler handler;
+    ui::TrayIndicator tray;
+    ImapServer worker([mailServer] { return mailServer; }, tray, std::make_unique<ManualTimers>());
+    worker.addHandler(skypeKey, &handler);
+    worker.login({"someone", password, false, {}, {}}, false);
+    core::ChatPtr flagged = core::newChat();
+    flagged->setNetworkKey(skypeKey);
+    flagged->addMessage(core::newMessage({sampleSeconds, 0}, "flag me", core::MessageDirection::Sent));
+    flagged->setFlagged(true);
+
+    worker.saveChats({flagged});
+
+    EXPECT_TRUE(waitFor([&server] {
+        return std::ranges::any_of(server.received(), [](const std::string& line) {
+            return line.ends_with("UID STORE 41 +FLAGS (\\Flagged)");
+        });
+    })) << server.mismatch();
+    EXPECT_THAT(handler.calls(), ElementsAre("ack", "chat ack"));
+}
+
+} // namespace
+} // namespace mailbox
