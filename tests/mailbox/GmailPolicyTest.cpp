@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 namespace mailbox {
 namespace {
 
@@ -82,6 +84,8 @@ TEST_P(GmailPolicyXlistTest, FindsTheTrashFolder) {
     script.insert(script.end(), GetParam().answer.begin(), GetParam().answer.end());
     ScriptedImapServer server(script);
     ImapClient client;
+    // A row whose answer never completes ends at this time-out instead of the default minute.
+    client.setResponseTimeout(std::chrono::seconds(2));
     ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
     GmailPolicy policy(client);
 

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 namespace mailbox {
 namespace {
 
@@ -119,6 +121,7 @@ TEST(YahooPolicyTest, AnEmptyFolderHoldsNoDuplicateAndAFailedFetchRaises) {
 
     ScriptedImapServer refusing(selectedWith(2, "1:2"));
     ImapClient other;
+    other.setResponseTimeout(std::chrono::seconds(2)); // the server never answers the FETCH
     ASSERT_TRUE(other.connect(endpointOf(refusing))) << other.lastError();
     ASSERT_TRUE(other.select("Skype chats")) << other.lastError();
     YahooPolicy policy(other);
