@@ -31,6 +31,11 @@ public:
         return found;
     }
 
+    void clear() {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
+
     [[nodiscard]] size_t count(std::string_view prefix) const { return startingWith(prefix).size(); }
 
     [[nodiscard]] bool contains(const std::string& entry) const {

@@ -6,6 +6,8 @@
 #include "runtime/thread.h"
 #include "tests/core/LogCapture.h"
 
+#include "tests/core/Journal.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -16,26 +18,7 @@ namespace {
 
 using testing::ElementsAre;
 
-// Everything that happens to the plugin's components and cores, in order.
-class Journal {
-public:
-    void add(std::string entry) {
-        std::lock_guard lock(mutex_);
-        entries_.push_back(std::move(entry));
-    }
-    [[nodiscard]] std::vector<std::string> entries() const {
-        std::lock_guard lock(mutex_);
-        return entries_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> entries_;
-};
+using core_testing::Journal;
 
 class JournalGui : public Gui {
 public:
