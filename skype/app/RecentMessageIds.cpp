@@ -1,4 +1,4 @@
-#include "skype/RecentMessageIds.h"
+#include "skype/app/RecentMessageIds.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "skype/SkypeEventSink.h"
+#include "skype/app/SkypeEventSink.h"
 
 #include "core/IniProperties.h"
 #include "core/NetworkKey.h"

@@ -1,4 +1,4 @@
-#include "skype/SkypeEventSinkBase.h"
+#include "skype/app/SkypeEventSinkBase.h"
 
 #include "skype/ISkypeEventsImpl.h"
 

@@ -1,4 +1,4 @@
-#include "skype/SkypeEventSink.h"
+#include "skype/app/SkypeEventSink.h"
 
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"

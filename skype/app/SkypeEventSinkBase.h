@@ -4,7 +4,7 @@
 #include "core/Properties.h"
 #include "runtime/critical_section.h"
 #include "skype/ISkype4COMEvents.h"
-#include "skype/RecentMessageIds.h"
+#include "skype/app/RecentMessageIds.h"
 #include "skype/SkypeEventSinkFactory.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skype/SkypeEventSinkBase.h"
+#include "skype/app/SkypeEventSinkBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,44 @@
+#include "skype/SkypeProperties.h"
+
+#include "core/NetworkKey.h"
+#include "core/SettingsKeys.h"
+
+namespace skype {
+
+namespace keys = core::settings_keys;
+
+SkypeProperties::SkypeProperties(const std::string& path) : IniProperties(core::skypeNetworkKey, path) {}
+
+bool SkypeProperties::isRecordNotif() {
+    return readBool(keys::otherSection, keys::recordNotif, true);
+}
+
+void SkypeProperties::setRecordNotif(bool enabled) {
+    writeBool(keys::otherSection, keys::recordNotif, enabled);
+    markDirty();
+}
+
+bool SkypeProperties::isRecordLocally() {
+    return readBool(keys::callHistorySection, keys::recordLocally, true);
+}
+
+void SkypeProperties::setRecordTargets(bool toMailbox, bool onDisk) {
+    writeBool(keys::callHistorySection, keys::recordLocally, onDisk);
+    markDirty();
+    setRecordToServer(toMailbox);
+}
+
+bool SkypeProperties::isShowTrayIcon() {
+    return readBool(keys::otherSection, keys::showTrayIcon, true);
+}
+
+int32_t SkypeProperties::getQuality() {
+    return readInt(keys::callHistorySection, keys::quality, 1);
+}
+
+void SkypeProperties::setQuality(int32_t quality) {
+    writeInt(keys::callHistorySection, keys::quality, quality);
+    markDirty();
+}
+
+} // namespace skype

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/IniProperties.h"
+
+#include <cstdint>
+#include <string>
+
+namespace skype {
+
+// The settings of the Skype network: the common ones plus the call-recording switches of the Skype side.
+// Setters leave the saving to the settings timer.
+class SkypeProperties : public core::IniProperties {
+public:
+    // The settings file at that path (empty: none yet); protected values use the installation's key.
+    explicit SkypeProperties(const std::string& path);
+
+    // Whether call partners are told in their chat that the call is recorded.
+    [[nodiscard]] bool isRecordNotif();
+    void setRecordNotif(bool enabled);
+    // Whether recordings are kept in the call folder.
+    [[nodiscard]] bool isRecordLocally();
+    void setRecordTargets(bool toMailbox, bool onDisk);
+    [[nodiscard]] bool isShowTrayIcon();
+    // The MP3 quality index (0 low, 1 medium, 2 high).
+    [[nodiscard]] int32_t getQuality();
+    void setQuality(int32_t quality);
+};
+
+} // namespace skype
