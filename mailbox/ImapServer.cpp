@@ -2,12 +2,11 @@
 
 #include "core/ChatActivePeriod.h"
 #include "core/FatalError.h"
-#include "mailbox/ChatMail.h"
 #include "mailbox/ForwardingUnavailable.h"
 #include "mailbox/ImapDisplayText.h"
 #include "mailbox/ImapLoginNames.h"
-#include "mailbox/ImapMailStore.h"
 #include "mailbox/ImapPolicyFactory.h"
+#include "mailbox/ImapSaver.h"
 #include "recording/mp3_duration.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
@@ -178,6 +177,10 @@ void ImapServer::doLogin(const Event& request, bool force, bool reacknowledge) {
     if (!force && !loginNeeded())
         return;
     doLogout();
+    logIn(request, reacknowledge);
+}
+
+void ImapServer::logIn(const Event& request, bool reacknowledge) {
     setStatus({StatusCode::LoggingIn, "Logging in..."});
     runtime::logInfo("logging in, server: %s, ssl: %d, user: %s, oauth: %d...",
                      request.mailServer.imapHost.c_str(), request.mailServer.imapTls,
@@ -275,6 +278,7 @@ void ImapServer::refreshMailboxNames() {
 
 void ImapServer::acknowledgeLogin(bool reacknowledge) {
     runtime::logInfo("login ack");
+    cancelReconnect();
     tray_.setMailConnected(true);
     setStatus({StatusCode::LoggedIn, "Idle"});
     if (!reacknowledge)
@@ -282,15 +286,23 @@ void ImapServer::acknowledgeLogin(bool reacknowledge) {
 }
 
 void ImapServer::doLogout() {
-    const StatusCode before = getStatus().code;
-    if (before == StatusCode::LoggedOut)
+    if (getStatus().code == StatusCode::LoggedOut)
         return;
     runtime::logDebug("ImapServer::doLogout()");
-    if (reconnectTimer_ != 0) {
-        timers_->remove(reconnectTimer_);
-        reconnectTimer_ = 0;
-        reconnectDelay_.reset();
-    }
+    cancelReconnect();
+    endSession();
+}
+
+void ImapServer::cancelReconnect() {
+    if (reconnectTimer_ == 0)
+        return;
+    timers_->remove(reconnectTimer_);
+    reconnectTimer_ = 0;
+    reconnectDelay_.reset();
+}
+
+void ImapServer::endSession() {
+    const StatusCode before = getStatus().code;
     client_.logout();
     policy_.reset();
     client_ = ImapClient();
@@ -301,6 +313,7 @@ void ImapServer::doLogout() {
 
 void ImapServer::loginError(const std::string& text) {
     runtime::logWarning("login error: %s", text.c_str());
+    cancelReconnect();
     const std::string display = imapDisplayText(text);
     setStatus({StatusCode::LoginError, display});
     notifyLoginNac(display);
@@ -320,19 +333,24 @@ void ImapServer::communicationError(const std::string& text) {
     notifyDisconnect(display);
 }
 
+// Unlike a logout, the attempt keeps a pending reconnection: should it fail, the failure came before that
+// reconnection fired and lengthens its delay.
 void ImapServer::doReconnect() {
     runtime::logDebug("ImapServer::doReconnect()");
     const bool loggedIn = getStatus().code == StatusCode::LoggedIn;
     const Event request = login_;
-    doLogin(request, true, loggedIn);
+    endSession();
+    logIn(request, loggedIn);
 }
 
 void ImapServer::doTimeout(int32_t timerId) {
     runtime::logDebug("ImapServer::doTimeout() timer: %d", timerId);
     const StatusCode status = getStatus().code;
-    if (timerId == reconnectTimer_ && status == StatusCode::CommunicationError)
+    if (timerId == reconnectTimer_ && status == StatusCode::CommunicationError) {
+        // The pending attempt is firing: a failure now starts a new row at the shortest delay.
+        cancelReconnect();
         doReconnect();
-    else if (timerId == flushTimer_ && status == StatusCode::LoggedIn)
+    } else if (timerId == flushTimer_ && status == StatusCode::LoggedIn)
         doFlushQueuedChats(false);
 }
 
@@ -371,31 +389,11 @@ void ImapServer::doSaveChat(const core::ChatPtr& chat) {
             notifySaveChatAck(chat);
             return;
         }
-        storeChat(chat);
+        saver().storeChat(*chat, [this, &chat] { notifySaveChatAck(chat); });
     } catch (const runtime::pruntime_error& error) {
         runtime::logDebug("ImapServer::doSaveChat() failed: %s", error.what());
         communicationError(error.what());
     }
-}
-
-void ImapServer::storeChat(const core::ChatPtr& chat) {
-    const std::string folder = chat->folder().empty() ? policy().chatsFolder() : chat->folder();
-    ImapMailStore store(client_);
-    store.select(folder);
-    const ChatMail mail(*chat, ownerAddress_, contactAddress());
-    const std::string mimeText = mail.mimeText();
-    if (policy().isDuplicate(mail.messageId())) {
-        runtime::logInfo("duplicated chat detected, pretend to save");
-        notifySaveChatAck(chat);
-    } else {
-        const uint32_t uid =
-            store.append(folder, mimeText, chat->firstMessageTime(), "ImapServer::doSaveChat()");
-        notifySaveChatAck(chat);
-        if (chat->flagged())
-            store.flag(mail.messageId(), uid);
-    }
-    if (!chat->forwards().empty())
-        forwarder_->forward(chat->forwards(), mail.subject(), mimeText, "Skype chat");
 }
 
 // The call is acknowledged once, after all its files, whatever happened to them: a recording is never
@@ -404,7 +402,7 @@ void ImapServer::doSaveCall(const core::CallRecordPtr& call) {
     tray_.beginSaving();
     callback_.setReport(true);
     try {
-        const RecordingMail mail(*call, ownerAddress_, contactAddress());
+        const RecordingMail mail = saver().recordingMail(*call);
         for (const RecordingFile& file : mail.files(options_.measureDuration))
             doSaveRecording(*call, mail, file);
     } catch (const runtime::pruntime_error& error) {
@@ -422,7 +420,7 @@ void ImapServer::doSaveRecording(const core::CallRecord& call, const RecordingMa
     if (!withinUploadLimit(file))
         return;
     try {
-        storeRecording(call, mail, file);
+        saver().storeRecording(call, mail, file);
     } catch (const runtime::pruntime_error& error) {
         runtime::logDebug("ImapServer::doSaveRecording() failed");
         communicationError(error.what());
@@ -446,39 +444,15 @@ bool ImapServer::withinUploadLimit(const RecordingFile& file) const {
     return true;
 }
 
-void ImapServer::storeRecording(const core::CallRecord& call, const RecordingMail& mail,
-                                const RecordingFile& file) {
-    const std::string folder = call.folder.empty() ? policy().callsFolder() : call.folder;
-    ImapMailStore store(client_);
-    store.select(folder);
-    const std::string messageId = mail.messageId(file);
-    if (store.contains(messageId)) {
-        runtime::logInfo("duplicated call detected, pretend to save");
-        return;
-    }
-    const std::string mimeText = mail.mimeText(file);
-    const uint32_t uid = store.append(folder, mimeText, call.startTime, "ImapServer::doSaveRecording()");
-    if (call.flagged)
-        store.flag(messageId, uid);
-    if (!call.forwards.empty())
-        forwarder_->forward(call.forwards, mail.subject(file), mimeText, "Skype call recording");
-    runtime::logDebug("ImapServer::doSaveRecording() finished");
-}
-
 void ImapServer::checkConnection() {
     if (!client_.noop())
         doReconnect();
 }
 
-ImapPolicy& ImapServer::policy() {
+ImapSaver ImapServer::saver() {
     if (!policy_)
         throw runtime::pruntime_error("not logged in to the mail server");
-    return *policy_;
-}
-
-ContactAddress ImapServer::contactAddress() {
-    ImapPolicy* current = &policy();
-    return [current](const std::string& handle) { return current->contactAddress(handle); };
+    return ImapSaver(client_, *policy_, ownerAddress_, *forwarder_);
 }
 
 } // namespace mailbox

@@ -7,6 +7,7 @@
 #include "mailbox/ImapCallback.h"
 #include "mailbox/ImapClient.h"
 #include "mailbox/ImapPolicy.h"
+#include "mailbox/ImapSaver.h"
 #include "mailbox/ImapServerEvent.h"
 #include "mailbox/ImapServerTimers.h"
 #include "mailbox/ReconnectDelay.h"
@@ -82,6 +83,7 @@ private:
     void onTimer(int32_t timerId);
     void onMessage(const Event& event);
     void doLogin(const Event& request, bool force, bool reacknowledge);
+    void logIn(const Event& request, bool reacknowledge);
     [[nodiscard]] bool loginNeeded();
     void connect();
     // The failure text as the user sees it; nothing when the login worked.
@@ -90,6 +92,9 @@ private:
     void refreshMailboxNames();
     void acknowledgeLogin(bool reacknowledge);
     void doLogout();
+    void cancelReconnect();
+    // Closes the connection and leaves the status LoggedOut.
+    void endSession();
     void loginError(const std::string& text);
     void communicationError(const std::string& text);
     void doReconnect();
@@ -97,17 +102,14 @@ private:
     void doSaveChats(const core::ChatList& chats);
     void doFlushQueuedChats(bool force);
     void doSaveChat(const core::ChatPtr& chat);
-    void storeChat(const core::ChatPtr& chat);
     void doSaveCall(const core::CallRecordPtr& call);
     void doSaveRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
     // Whether the file may be uploaded at all.
     [[nodiscard]] bool withinUploadLimit(const RecordingFile& file) const;
-    void storeRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
     // Before each save: a connection that no longer answers gets one reconnection attempt.
     void checkConnection();
-    // Throws pruntime_error when no login has chosen a policy.
-    [[nodiscard]] ImapPolicy& policy();
-    [[nodiscard]] ContactAddress contactAddress();
+    // For one saving step; throws pruntime_error when no login has chosen a policy.
+    [[nodiscard]] ImapSaver saver();
 
     runtime::msg_queue<std::unique_ptr<Event>> events_;
     ImapClient client_;

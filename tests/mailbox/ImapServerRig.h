@@ -1,15 +1,25 @@
 #pragma once
 
 #include "core/ServerHandler.h"
+#include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerTimers.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/wait_for.h"
+#include "ui/indicator/TrayIndicator.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace mailbox_testing {
+
+inline constexpr const char* password = "s3cret-Pass";
+inline constexpr int32_t skypeKey = 5;
 
 // What a server told its handler, one entry per call: "ack", "nac:<text>", "disconnect:<text>".
 class RecordingHandler final : public core::ServerHandler {
@@ -95,6 +105,75 @@ private:
     mutable std::mutex lock_;
     std::map<int32_t, timer> timers_;
     int32_t lastId_ = 0;
+};
+
+// A worker with its own handler, test timers and tray; the handler outlives the worker. The worker reads
+// mailServer at every login request, so a test may point it elsewhere before logging in again.
+class WorkerRig {
+public:
+    explicit WorkerRig(core::MailServerData server, mailbox::imap_server_options options = {})
+        : mailServer(std::move(server)) {
+        tray.setSkypeConnected(true);
+        auto owned = std::make_unique<ManualTimers>();
+        timers = owned.get();
+        this->server = std::make_unique<mailbox::ImapServer>([this] { return mailServer; }, tray,
+                                                             std::move(owned), std::move(options));
+        this->server->addHandler(skypeKey, &handler);
+    }
+
+    [[nodiscard]] bool reaches(core::StatusCode code) const {
+        return testing_support::waitFor([this, code] { return server->getStatus().code == code; });
+    }
+    [[nodiscard]] bool handlerCalls(size_t count) const {
+        return testing_support::waitFor([this, count] { return handler.count() >= count; });
+    }
+    // Everything queued before has been carried out once the repeated login acknowledgement arrives.
+    [[nodiscard]] bool settled() {
+        const size_t before = handler.count();
+        server->login({}, false);
+        return testing_support::waitFor([this, before] {
+            const auto calls = handler.calls();
+            return calls.size() > before && calls.back() == "ack";
+        });
+    }
+
+    core::MailServerData mailServer;
+    RecordingHandler handler;
+    ui::TrayIndicator tray;
+    ManualTimers* timers = nullptr;
+    std::unique_ptr<mailbox::ImapServer> server;
+};
+
+// One Dovecot for the whole suite; every test has an account named after it.
+class DovecotTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { dovecot_ = std::make_unique<testing_support::DovecotServer>(); }
+    static void TearDownTestSuite() { dovecot_.reset(); }
+
+    void SetUp() override {
+        user_ = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::erase(user_, '/');
+        dovecot_->addUser(user_, password);
+    }
+    // A test that took the server away leaves it running for the next.
+    void TearDown() override {
+        if (!dovecot_->isRunning())
+            dovecot_->start();
+    }
+
+    // The test's server under the custom provider, plain or over TLS.
+    [[nodiscard]] static core::MailServerData custom(bool tls) {
+        core::MailServerData data;
+        data.provider = core::MailProvider::Custom;
+        data.imapHost = dovecot_->host();
+        data.imapTls = tls;
+        data.imapPort = tls ? dovecot_->imapsPort() : dovecot_->imapPort();
+        data.domain = "varnolt.example";
+        return data;
+    }
+
+    static inline std::unique_ptr<testing_support::DovecotServer> dovecot_;
+    std::string user_;
 };
 
 } // namespace mailbox_testing

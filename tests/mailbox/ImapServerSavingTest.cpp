@@ -6,12 +6,11 @@
 #include "runtime/base64.h"
 #include "tests/mailbox/ImapServerRig.h"
 #include "tests/mailbox/PolicyScripts.h"
-#include "tests/support/DovecotServer.h"
+#include "tests/mailbox/UploadStallingProxy.h"
 #include "tests/support/ScriptedImapServer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <gmock/gmock.h>
 
@@ -20,23 +19,21 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 
 namespace mailbox {
 namespace {
 
 using core::StatusCode;
-using mailbox_testing::ManualTimers;
-using mailbox_testing::RecordingHandler;
+using mailbox_testing::password;
+using mailbox_testing::skypeKey;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
-using testing_support::DovecotServer;
 using testing_support::waitFor;
 
-constexpr const char* password = "s3cret-Pass";
-constexpr int32_t skypeKey = 5;
 constexpr int64_t sampleSeconds = 1709643720; // 2024-03-05 13:02:00 UTC
 constexpr int32_t uploadLimit = 4096;
 
@@ -55,6 +52,10 @@ for number in imap.search(None, 'ALL')[1][0].split():
     print(flags, date, base64.b64encode(raw).decode())
 imap.logout()
 )";
+
+bool isDisconnect(const std::string& call) {
+    return call.starts_with("disconnect:");
+}
 
 struct stored_mail {
     std::string flags;
@@ -93,74 +94,49 @@ private:
     std::vector<std::string> entries_;
 };
 
-// A worker logged in to the test's Dovecot user, with its own handler, test timers, clock and tray.
-class SavingRig {
-public:
-    SavingRig(const DovecotServer& dovecot, const std::string& user) {
-        mailServer.provider = core::MailProvider::Custom;
-        mailServer.imapHost = dovecot.host();
-        mailServer.imapPort = dovecot.imapPort();
-        mailServer.domain = "varnolt.example";
-        mailServer.recordingLimit = uploadLimit;
-        imap_server_options options;
-        options.now = [this] { return runtime::time(nowSeconds.load(), 0); };
-        options.forwarder = forwards;
-        options.measureDuration = [this](const std::filesystem::path& path) {
+// What the saving tests control of the worker: its clock, the measured recording lengths and the
+// forwarding hand-off.
+struct SavingInputs {
+    [[nodiscard]] imap_server_options options() {
+        imap_server_options made;
+        made.now = [this] { return runtime::time(nowSeconds.load(), 0); };
+        made.forwarder = forwards;
+        made.measureDuration = [this](const std::filesystem::path& path) {
             return durations.at(path.filename().string());
         };
-        tray.setSkypeConnected(true);
-        auto owned = std::make_unique<ManualTimers>();
-        timers = owned.get();
-        server = std::make_unique<ImapServer>([this] { return mailServer; }, tray, std::move(owned),
-                                              std::move(options));
-        server->addHandler(skypeKey, &handler);
-        server->login({user, password, false, {}, {}}, false);
+        return made;
     }
 
-    [[nodiscard]] bool loggedIn() const {
-        return waitFor([this] { return server->getStatus().code == StatusCode::LoggedIn; });
-    }
-    [[nodiscard]] bool handlerCalls(size_t count) const {
-        return waitFor([this, count] { return handler.count() >= count; });
-    }
-    // Everything queued before has been carried out once the repeated login acknowledgement arrives.
-    [[nodiscard]] bool settled() {
-        const size_t before = handler.count();
-        server->login({}, false);
-        return waitFor([this, before] {
-            const auto calls = handler.calls();
-            return calls.size() > before && calls.back() == "ack";
-        });
-    }
-    void fireFlushTimer() { timers->fire(*timers->active(ImapServer::flushPeriodMs)); }
-
-    core::MailServerData mailServer;
     std::atomic<int64_t> nowSeconds = sampleSeconds;
     std::map<std::string, int32_t> durations;
     std::shared_ptr<ForwardLog> forwards = std::make_shared<ForwardLog>();
-    RecordingHandler handler;
-    ui::TrayIndicator tray;
-    ManualTimers* timers = nullptr;
-    std::unique_ptr<ImapServer> server;
 };
 
-class ImapServerSavingTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { dovecot_ = std::make_unique<DovecotServer>(); }
-    static void TearDownTestSuite() { dovecot_.reset(); }
+// A worker logged in to the test's Dovecot user, with its own handler, test timers, clock and tray.
+class SavingRig : public SavingInputs, public mailbox_testing::WorkerRig {
+public:
+    SavingRig(core::MailServerData mailServer, const std::string& user)
+        : WorkerRig(std::move(mailServer), options()) {
+        server->login({user, password, false, {}, {}}, false);
+    }
 
+    [[nodiscard]] bool loggedIn() const { return reaches(StatusCode::LoggedIn); }
+    void fireFlushTimer() { timers->fire(*timers->active(ImapServer::flushPeriodMs)); }
+};
+
+class ImapServerSavingTest : public mailbox_testing::DovecotTest {
+protected:
     void SetUp() override {
-        user_ = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::erase(user_, '/');
-        dovecot_->addUser(user_, password);
-        rig_ = std::make_unique<SavingRig>(*dovecot_, user_);
+        DovecotTest::SetUp();
+        core::MailServerData mailServer = custom(false);
+        mailServer.recordingLimit = uploadLimit;
+        rig_ = std::make_unique<SavingRig>(mailServer, user_);
         ASSERT_TRUE(rig_->loggedIn()) << rig_->server->getStatus().text;
         ASSERT_TRUE(rig_->handlerCalls(1));
     }
     void TearDown() override {
         rig_.reset();
-        if (!dovecot_->isRunning())
-            dovecot_->start();
+        DovecotTest::TearDown();
     }
 
     [[nodiscard]] std::vector<stored_mail> mails(const std::string& folder) const {
@@ -218,8 +194,6 @@ protected:
         return acks;
     }
 
-    static inline std::unique_ptr<DovecotServer> dovecot_;
-    std::string user_;
     std::unique_ptr<SavingRig> rig_;
 };
 
@@ -378,6 +352,48 @@ TEST_F(ImapServerSavingTest, AChatSavedWhileTheServerIsAwayIsStoredOnceAfterItRe
     EXPECT_EQ(stored[1].internalDate, sampleSeconds + 300);
 }
 
+// Each failed save is a communication error that comes before the pending reconnection fires.
+TEST_F(ImapServerSavingTest, FailuresBeforeThePendingReconnectLengthenItsDelayUntilTheServerReturns) {
+    const core::ChatPtr before = chat(0, {"before"});
+    const core::ChatPtr during = chat(300, {"during"});
+    rig_->server->saveChats({before});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+    const auto disconnects = [this] { return std::ranges::count_if(rig_->handler.calls(), isDisconnect); };
+
+    dovecot_->stop();
+    // The request's reconnection, the chat's reconnection and the chat's selection fail in turn.
+    rig_->server->saveChats({during});
+    ASSERT_TRUE(waitFor([&] { return disconnects() == 3; }));
+    EXPECT_THAT(rig_->timers->periods(), ElementsAre(ImapServer::flushPeriodMs, 10000, 20000, 30000));
+    rig_->server->saveChats({before, during});
+    ASSERT_TRUE(waitFor([&] { return disconnects() == 8; }));
+    EXPECT_THAT(rig_->timers->periods(), ElementsAre(ImapServer::flushPeriodMs, 10000, 20000, 30000, 40000,
+                                                     50000, 60000, 60000, 60000));
+    EXPECT_EQ(rig_->timers->activeCount(), 2U) << "the flush timer and one pending reconnection";
+
+    rig_->server->logout();
+    ASSERT_TRUE(waitFor([this] { return rig_->server->getStatus().code == StatusCode::LoggedOut; }));
+    EXPECT_EQ(rig_->timers->activeCount(), 1U) << "a logout drops the pending reconnection";
+    rig_->server->login({user_, password, false, {}, {}}, false);
+    ASSERT_TRUE(waitFor([&] { return disconnects() == 9; }));
+    EXPECT_EQ(rig_->timers->periods().back(), 10000) << "and the delay starts again";
+
+    EXPECT_EQ(std::ranges::count(rig_->handler.calls(), "chat ack"), 1)
+        << "nothing is acknowledged while the server is away";
+
+    dovecot_->start();
+    rig_->timers->fire(*rig_->timers->active(10000));
+    ASSERT_TRUE(rig_->loggedIn()) << rig_->server->getStatus().text;
+    rig_->server->saveChats({before, during});
+    ASSERT_TRUE(waitFor([this] { return std::ranges::count(rig_->handler.calls(), "chat ack") == 3; }));
+
+    EXPECT_EQ(rig_->timers->activeCount(), 1U) << "the reconnection is done";
+    const auto stored = mails("Skype chats");
+    ASSERT_EQ(stored.size(), 2u) << "each chat exactly once";
+    EXPECT_EQ(stored[0].text, expectedMime(*before));
+    EXPECT_EQ(stored[1].text, expectedMime(*during));
+}
+
 class ImapServerRecordingTest : public ImapServerSavingTest {
 protected:
     // A call with anna.k of 160 seconds whose files hold the given number of bytes each.
@@ -455,6 +471,35 @@ TEST_F(ImapServerRecordingTest, AFileOverTheUploadLimitIsNotStoredButTheCallIsAc
     EXPECT_THAT(rig_->handler.calls(), testing::Contains("call ack").Times(1));
 }
 
+TEST_F(ImapServerRecordingTest, ALogoutAbortsALargeUploadAtTheNextHeartbeat) {
+    mailbox_testing::UploadStallingProxy proxy(dovecot_->imapPort(), " APPEND ");
+    rig_->mailServer.imapPort = proxy.port();
+    rig_->mailServer.recordingLimit = 16 << 20;
+    rig_->server->login({user_, password, false, {}, {}}, true);
+    ASSERT_TRUE(rig_->settled());
+    rig_->durations = {{"large.mp3", 600}};
+    const core::CallRecordPtr large = call({{"large.mp3", 6 << 20}});
+    const size_t before = rig_->handler.count();
+
+    rig_->server->saveRecording(large);
+    // The tray shows a share above 0 % once the client waits to write more of the mail.
+    ASSERT_TRUE(waitFor([&] {
+        return proxy.stalled() && std::regex_search(rig_->tray.tooltip(), std::regex("recording [1-9]"));
+    })) << rig_->tray.tooltip();
+    rig_->server->logout();
+
+    ASSERT_TRUE(waitFor([this] { return rig_->server->getStatus().code == StatusCode::LoggedOut; },
+                        std::chrono::seconds(2)))
+        << "without the abort the worker would wait for the server for a minute";
+    const auto calls = rig_->handler.calls();
+    EXPECT_THAT(std::vector(calls.begin() + static_cast<ptrdiff_t>(before), calls.end()),
+                ElementsAre(StartsWith("disconnect:"), "call ack"));
+    EXPECT_EQ(rig_->timers->activeCount(), 1U) << "no reconnection after the logout";
+    rig_->server->login({user_, password, false, {}, {}}, false);
+    EXPECT_TRUE(rig_->loggedIn()) << rig_->server->getStatus().text;
+    EXPECT_TRUE(mails("Skype calls").empty()) << "the cut upload left nothing behind";
+}
+
 // A server whose search does not see the new mail yet: the UID from the append still gets the flag.
 TEST(ImapServerSavingScriptedTest, AFlaggedChatIsFlaggedByTheUidThatTheAppendReported) {
     testing_support::ScriptedImapServer server({mailbox_testing::greeting,
@@ -494,24 +539,21 @@ TEST(ImapServerSavingScriptedTest, AFlaggedChatIsFlaggedByTheUidThatTheAppendRep
     mailServer.imapHost = server.host();
     mailServer.imapPort = server.port();
     mailServer.domain = "varnolt.example";
-    RecordingHandler handler;
-    ui::TrayIndicator tray;
-    ImapServer worker([mailServer] { return mailServer; }, tray, std::make_unique<ManualTimers>());
-    worker.addHandler(skypeKey, &handler);
-    worker.login({"someone", password, false, {}, {}}, false);
+    mailbox_testing::WorkerRig rig(mailServer);
+    rig.server->login({"someone", password, false, {}, {}}, false);
     core::ChatPtr flagged = core::newChat();
     flagged->setNetworkKey(skypeKey);
     flagged->addMessage(core::newMessage({sampleSeconds, 0}, "flag me", core::MessageDirection::Sent));
     flagged->setFlagged(true);
 
-    worker.saveChats({flagged});
+    rig.server->saveChats({flagged});
 
     EXPECT_TRUE(waitFor([&server] {
         return std::ranges::any_of(server.received(), [](const std::string& line) {
             return line.ends_with("UID STORE 41 +FLAGS (\\Flagged)");
         });
     })) << server.mismatch();
-    EXPECT_THAT(handler.calls(), ElementsAre("ack", "chat ack"));
+    EXPECT_THAT(rig.handler.calls(), ElementsAre("ack", "chat ack"));
 }
 
 } // namespace

@@ -5,10 +5,8 @@
 #include "runtime/log.h"
 #include "tests/mailbox/ImapServerRig.h"
 #include "tests/mailbox/PolicyScripts.h"
-#include "tests/support/DovecotServer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <gmock/gmock.h>
 
@@ -20,18 +18,15 @@ namespace {
 
 using core::StatusCode;
 using mailbox_testing::invalidCredentials;
-using mailbox_testing::ManualTimers;
-using mailbox_testing::RecordingHandler;
+using mailbox_testing::password;
+using Rig = mailbox_testing::WorkerRig;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
-using testing_support::DovecotServer;
 using testing_support::ScriptedImapServer;
 using testing_support::waitFor;
 
-constexpr const char* password = "s3cret-Pass";
-constexpr int32_t skypeKey = 5;
 constexpr int32_t reconnectMs = 10000;
 // "user=someone@gmail.com\1auth=Bearer token-123\1\1"
 constexpr const char* xoauth2 = "dXNlcj1zb21lb25lQGdtYWlsLmNvbQFhdXRoPUJlYXJlciB0b2tlbi0xMjMBAQ==";
@@ -49,55 +44,7 @@ core::MailServerData scriptedGmail(const ScriptedImapServer& server) {
     return data;
 }
 
-// A worker with its own handler, test timers and tray; the handler outlives the worker.
-class Rig {
-public:
-    explicit Rig(core::MailServerData mailServer, imap_server_options options = {}) {
-        tray.setSkypeConnected(true);
-        auto owned = std::make_unique<ManualTimers>();
-        timers = owned.get();
-        server = std::make_unique<ImapServer>([mailServer] { return mailServer; }, tray, std::move(owned),
-                                              std::move(options));
-        server->addHandler(skypeKey, &handler);
-    }
-
-    [[nodiscard]] bool reaches(StatusCode code) const {
-        return waitFor([this, code] { return server->getStatus().code == code; });
-    }
-    [[nodiscard]] bool handlerCalls(size_t count) const {
-        return waitFor([this, count] { return handler.count() >= count; });
-    }
-
-    RecordingHandler handler;
-    ui::TrayIndicator tray;
-    ManualTimers* timers = nullptr;
-    std::unique_ptr<ImapServer> server;
-};
-
-class ImapServerTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { dovecot_ = std::make_unique<DovecotServer>(); }
-    static void TearDownTestSuite() { dovecot_.reset(); }
-
-    void SetUp() override {
-        user_ = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::erase(user_, '/');
-        dovecot_->addUser(user_, password);
-    }
-
-    [[nodiscard]] static core::MailServerData custom(bool tls) {
-        core::MailServerData data;
-        data.provider = core::MailProvider::Custom;
-        data.imapHost = dovecot_->host();
-        data.imapTls = tls;
-        data.imapPort = tls ? dovecot_->imapsPort() : dovecot_->imapPort();
-        data.domain = "varnolt.example";
-        return data;
-    }
-
-    static inline std::unique_ptr<DovecotServer> dovecot_;
-    std::string user_;
-};
+using ImapServerTest = mailbox_testing::DovecotTest;
 
 TEST_F(ImapServerTest, LogsInCreatesTheFoldersAndListsTheLabelsWithoutSystemFolders) {
     ImapClient setup;
@@ -210,7 +157,7 @@ TEST_F(ImapServerTest, ALostServerIsACommunicationErrorRetriedByTheReconnectTime
     rig.timers->fire(*first);
     ASSERT_TRUE(waitFor([&] { return rig.timers->periods().size() == 3; })) << "a failed attempt";
     EXPECT_THAT(rig.timers->periods(), ElementsAre(ImapServer::flushPeriodMs, reconnectMs, reconnectMs))
-        << "every attempt starts after a logout, so the delay starts again at 10 s";
+        << "a failure once the pending attempt has fired starts again at 10 s";
     dovecot_->start();
     rig.timers->fire(*rig.timers->active(reconnectMs));
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/CallRecord.h"
+#include "core/Chat.h"
+#include "mailbox/MailHeaderText.h"
+#include "mailbox/RecordingMail.h"
+
+#include <functional>
+#include <string>
+
+namespace mailbox {
+
+class Forwarder;
+class ImapClient;
+class ImapPolicy;
+
+// Stores chats and recordings in the account's folders over a logged-in connection: the folder, the
+// duplicate check, the append with the internal date, the flag and the hand-off for forwarding. Failures
+// that leave the connection in doubt throw pruntime_error. Made for one step: a reconnection replaces the
+// policy it refers to.
+class ImapSaver {
+public:
+    ImapSaver(ImapClient& client, ImapPolicy& policy, std::string ownerAddress, Forwarder& forwarder);
+
+    // stored runs once the chat is in the folder, appended now or found there already.
+    void storeChat(const core::Chat& chat, const std::function<void()>& stored);
+    [[nodiscard]] RecordingMail recordingMail(const core::CallRecord& call) const;
+    void storeRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
+
+private:
+    [[nodiscard]] ContactAddress contactAddress() const;
+
+    ImapClient& client_;
+    ImapPolicy& policy_;
+    std::string ownerAddress_;
+    Forwarder& forwarder_;
+};
+
+} // namespace mailbox

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace mailbox_testing {
+
+// A relay on 127.0.0.1 in front of a real server that stops taking the client's data once the client has
+// sent the line that starts an upload: the upload stays under way, with the client waiting to write, until
+// the client gives up. Serves one connection at a time; a new one replaces the old.
+class UploadStallingProxy {
+public:
+    UploadStallingProxy(uint16_t serverPort, std::string uploadCommand)
+        : serverPort_(serverPort), uploadCommand_(std::move(uploadCommand)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = loopback(0);
+        socklen_t length = sizeof address;
+        int wake[2];
+        // A small window, taken over by accepted connections, holds back little of a stalled upload.
+        const int window = 64 * 1024;
+        if (listener_ < 0 || ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window) != 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::pipe2(wake, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot set up the proxy");
+        port_ = ntohs(address.sin_port);
+        wakeRead_ = wake[0];
+        wakeWrite_ = wake[1];
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~UploadStallingProxy() {
+        (void)::write(wakeWrite_, "x", 1);
+        thread_.join();
+        closePair();
+        for (int fd : {listener_, wakeRead_, wakeWrite_})
+            ::close(fd);
+    }
+    UploadStallingProxy(const UploadStallingProxy&) = delete;
+    UploadStallingProxy& operator=(const UploadStallingProxy&) = delete;
+
+    [[nodiscard]] uint16_t port() const { return port_; }
+    // Whether an upload has started and the client's data is no longer taken.
+    [[nodiscard]] bool stalled() const { return stalled_.load(); }
+
+private:
+    static sockaddr_in loopback(uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    void serve() {
+        for (;;) {
+            const short clientEvents = client_ >= 0 && !stalled_.load() ? POLLIN : 0;
+            pollfd watched[] = {{wakeRead_, POLLIN, 0},
+                                {listener_, POLLIN, 0},
+                                {client_, clientEvents, 0},
+                                {server_, POLLIN, 0}};
+            if (::poll(watched, 4, -1) < 0 && errno != EINTR)
+                return;
+            if (watched[0].revents != 0)
+                return;
+            if (watched[1].revents != 0)
+                acceptClient();
+            else if (watched[2].revents != 0 && (stalled_.load() || !relay(client_, server_, true)))
+                closePair();
+            else if (watched[3].revents != 0 && !relay(server_, client_, false))
+                closePair();
+        }
+    }
+
+    void acceptClient() {
+        closePair();
+        stalled_ = false;
+        client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        server_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = loopback(serverPort_);
+        if (::connect(server_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            closePair();
+    }
+
+    // Passes on what one side sent; false when that side is gone.
+    bool relay(int from, int to, bool fromClient) {
+        char buffer[16384];
+        const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        if (fromClient &&
+            std::string(buffer, static_cast<size_t>(got)).find(uploadCommand_) != std::string::npos)
+            stalled_ = true;
+        return ::send(to, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) == got;
+    }
+
+    void closePair() {
+        for (int* fd : {&client_, &server_}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+    uint16_t serverPort_;
+    std::string uploadCommand_;
+    uint16_t port_ = 0;
+    int listener_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    int client_ = -1;
+    int server_ = -1;
+    std::atomic<bool> stalled_ = false;
+    std::thread thread_;
+};
+
+} // namespace mailbox_testing
