@@ -10,7 +10,7 @@
 #include "skype/ISkype.h"
 #include "skype/ISkypeEventsImpl.h"
 #include "skype/IUser.h"
-#include "skype/SkypeCallEvents.h"
+#include "skype/SkypeProperties.h"
 
 #include <charconv>
 #include <exception>
@@ -41,16 +41,13 @@ namespace {
 
 } // namespace
 
-SkypeEventSink::SkypeEventSink(const SkypeEventSinkContext& context, core::Properties& settings,
-                               std::shared_ptr<SkypeCallEvents> callEvents)
-    : SkypeEventSinkBase(context, settings, std::move(callEvents)) {}
+SkypeEventSink::SkypeEventSink(const SkypeEventSinkContext& context, SkypeProperties& settings)
+    : SkypeEventSinkBase(context, settings) {}
 
-SkypeEventSinkFactory SkypeEventSink::factory(core::Properties& settings,
-                                              std::shared_ptr<SkypeCallEvents> callEvents) {
-    return
-        [&settings, callEvents](const SkypeEventSinkContext& context) -> std::unique_ptr<ISkype4COMEvents> {
-            return std::make_unique<SkypeEventSink>(context, settings, callEvents);
-        };
+SkypeEventSinkFactory SkypeEventSink::factory(SkypeProperties& settings) {
+    return [&settings](const SkypeEventSinkContext& context) -> std::unique_ptr<ISkype4COMEvents> {
+        return std::make_unique<SkypeEventSink>(context, settings);
+    };
 }
 
 void SkypeEventSink::onAttachmentStatus(AttachStatus status) {
@@ -95,12 +92,19 @@ void SkypeEventSink::handleLine(const std::string& line, bool isNotification) {
 }
 
 void SkypeEventSink::handleCall(const std::string& line) {
-    if (!callEvents_)
+    const auto started = callIdOf(line, "INPROGRESS");
+    const auto finished = callIdOf(line, "FINISHED");
+    if ((started.empty() && finished.empty()) || !isRecordingCalls())
         return;
-    if (const auto started = callIdOf(line, "INPROGRESS"); !started.empty())
-        callEvents_->onCallStarted(numberOf(started));
-    else if (const auto finished = callIdOf(line, "FINISHED"); !finished.empty())
-        callEvents_->onCallFinished(numberOf(finished));
+    if (!started.empty())
+        callRecorder().OnCallStarted(numberOf(started));
+    else
+        callRecorder().OnCallFinished(numberOf(finished));
+}
+
+bool SkypeEventSink::isRecordingCalls() {
+    return settings_.isRecordToServer() || settings_.isRecordLocally() ||
+           settings_.getMailServer().provider == core::MailProvider::Offline;
 }
 
 void SkypeEventSink::handleChatMessage(const std::string& property, const std::string& value, int32_t id) {

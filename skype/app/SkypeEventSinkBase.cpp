@@ -1,15 +1,36 @@
 #include "skype/app/SkypeEventSinkBase.h"
 
 #include "skype/ISkypeEventsImpl.h"
+#include "skype/SkypeProperties.h"
 
 #include <vector>
 
 namespace skype {
 
-SkypeEventSinkBase::SkypeEventSinkBase(const SkypeEventSinkContext& context, core::Properties& settings,
-                                       std::shared_ptr<SkypeCallEvents> callEvents)
+SkypeEventSinkBase::SkypeEventSinkBase(const SkypeEventSinkContext& context, SkypeProperties& settings)
     : window_(context.window), engine_(context.engine), settings_(settings), skype_(context.skype),
-      callEvents_(std::move(callEvents)) {}
+      callRecorder_(skype_, *this, settings) {}
+
+SkypeEventSinkBase::~SkypeEventSinkBase() {
+    callRecorder_.stopAll();
+}
+
+void SkypeEventSinkBase::onUninitialize() {
+    callRecorder_.stopAll();
+}
+
+void SkypeEventSinkBase::onRecordingFinished(const core::CallRecordPtr& call) {
+    call->chat = copyOfChatWith(call->participants);
+    engine_.onCallRecorded(window_, call);
+}
+
+core::ChatPtr SkypeEventSinkBase::copyOfChatWith(const core::Participants& participants) const {
+    runtime::scoped_lock lock(lock_);
+    for (const auto& [name, chat] : knownChats_)
+        if (chat->copyParticipants() == participants)
+            return std::make_shared<core::Chat>(*chat);
+    return nullptr;
+}
 
 bool SkypeEventSinkBase::isNewMessage(int32_t id) {
     runtime::scoped_lock lock(lock_);

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/Chat.h"
-#include "core/Properties.h"
+#include "recording/CallRecordingManager.h"
+#include "recording/ICallRecordingManagerHandler.h"
 #include "runtime/critical_section.h"
 #include "skype/ISkype4COMEvents.h"
-#include "skype/app/RecentMessageIds.h"
 #include "skype/SkypeEventSinkFactory.h"
+#include "skype/app/RecentMessageIds.h"
 
 #include <cstdint>
 #include <map>
@@ -16,17 +17,23 @@ namespace skype {
 
 class ISkype;
 class ISkypeEventsImpl;
-class SkypeCallEvents;
+class SkypeProperties;
 
 // What a client's notification sink keeps: the chats it has seen live messages of and the ids of the
-// last messages handled, both shared between the feedback thread and the delegate thread (menu clicks).
-// The engine is only called outside the lock.
-class SkypeEventSinkBase : public ISkype4COMEvents {
+// last messages handled, shared between the feedback thread, the delegate thread (menu clicks) and the
+// recorder's threads, and the client's call recorder. The engine is only called outside the lock.
+class SkypeEventSinkBase : public ISkype4COMEvents, public recording::ICallRecordingManagerHandler {
 public:
-    SkypeEventSinkBase(const SkypeEventSinkContext& context, core::Properties& settings,
-                       std::shared_ptr<SkypeCallEvents> callEvents);
+    SkypeEventSinkBase(const SkypeEventSinkContext& context, SkypeProperties& settings);
+    // A recording still running is finished and handed on while the engine can still take it.
+    ~SkypeEventSinkBase() override;
 
-    void onUninitialize() override {}
+    // The client went away: a recording still running is stopped normally.
+    void onUninitialize() override;
+    // Attaches a copy of the known chat with the call's participants and hands the call to the engine.
+    void onRecordingFinished(const core::CallRecordPtr& call) override;
+
+    [[nodiscard]] recording::CallRecordingManager& callRecorder() { return callRecorder_; }
 
 protected:
     // False when the message was handled lately.
@@ -40,14 +47,17 @@ protected:
 
     const std::string window_;
     ISkypeEventsImpl& engine_;
-    core::Properties& settings_;
+    SkypeProperties& settings_;
     const std::shared_ptr<ISkype> skype_;
-    const std::shared_ptr<SkypeCallEvents> callEvents_; // none: calls are not recorded
 
 private:
+    [[nodiscard]] core::ChatPtr copyOfChatWith(const core::Participants& participants) const;
+
     mutable runtime::critical_section lock_;
     RecentMessageIds recentIds_;
     std::map<std::string, core::ChatPtr> knownChats_;
+    // Last, so it goes first: its recordings may still reach the known chats.
+    recording::CallRecordingManager callRecorder_;
 };
 
 } // namespace skype

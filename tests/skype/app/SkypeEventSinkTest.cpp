@@ -1,9 +1,7 @@
 #include "skype/app/SkypeEventSink.h"
 
-#include "core/IniProperties.h"
-#include "core/NetworkKey.h"
 #include "skype/ProductTexts.h"
-#include "skype/SkypeCallEvents.h"
+#include "skype/SkypeProperties.h"
 
 #include "tests/skype/CapturedLog.h"
 #include "tests/skype/EngineWithClient.h"
@@ -53,26 +51,6 @@ private:
     std::vector<core::ChatPtr> chats_;
 };
 
-class RecordingCallEvents : public skype::SkypeCallEvents {
-public:
-    void onCallStarted(int32_t callId) override { record("started " + std::to_string(callId)); }
-    void onCallFinished(int32_t callId) override { record("finished " + std::to_string(callId)); }
-
-    [[nodiscard]] std::vector<std::string> calls() const {
-        std::lock_guard lock(lock_);
-        return calls_;
-    }
-
-private:
-    void record(std::string call) {
-        std::lock_guard lock(lock_);
-        calls_.push_back(std::move(call));
-    }
-
-    mutable std::mutex lock_;
-    std::vector<std::string> calls_;
-};
-
 // The client of the object-model tests plus messages the sink must treat specially.
 void populate(sim::SkypeState& state) {
     skype_testing::populateClient(state);
@@ -109,12 +87,11 @@ protected:
 
     skype_testing::CapturedLog log;
     testing_support::temp_dir dir;
-    core::IniProperties settings{core::skypeNetworkKey, (dir / "varnolt.ini").string()};
-    std::shared_ptr<RecordingCallEvents> calls = std::make_shared<RecordingCallEvents>();
+    skype::SkypeProperties settings{(dir / "varnolt.ini").string()};
     testing_support::DBusSession bus;
     sim::SkypeSimulator skype;
     ChatKeepingEvents events;
-    skype::SkypeApiImpl engine{events, skype::SkypeEventSink::factory(settings, calls)};
+    skype::SkypeApiImpl engine{events, skype::SkypeEventSink::factory(settings)};
 
 private:
     int markers_ = 0;
@@ -282,14 +259,6 @@ TEST_F(SkypeEventSinkTest, AMenuClickFlushesAndPassesACopyOfTheChatWithoutAnyReq
         EXPECT_NE(passed, known);
         EXPECT_EQ(passed->copyMessages().size(), row.messages);
     }
-}
-
-TEST_F(SkypeEventSinkTest, CallsStartingAndEndingGoToTheCallEvents) {
-    skype.sendCallStatus(17, sim::CallStatus::Ringing);
-    skype.sendCallStatus(17, sim::CallStatus::InProgress);
-    skype.sendCallStatus(17, sim::CallStatus::Finished);
-    settle();
-    EXPECT_THAT(calls->calls(), ElementsAre("started 17", "finished 17"));
 }
 
 } // namespace
