@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/CallRecord.h"
+#include "core/Chat.h"
+#include "runtime/semaphore.h"
+
+#include <cstdint>
+
+namespace skype {
+
+// What a caller of a synchronous history request waits for: the Skype worker fills it in, then releases
+// `done`. Shared, so that the caller can read it whatever became of the request.
+struct HistoryAnswer {
+    core::ChatList chats;
+    core::CallRecordList calls;
+    int32_t count = 0;
+    runtime::semaphore done;
+};
+
+} // namespace skype

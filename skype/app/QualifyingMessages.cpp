@@ -1,0 +1,36 @@
+#include "skype/app/QualifyingMessages.h"
+
+#include "skype/IChat.h"
+#include "skype/IChatMessage.h"
+#include "skype/app/UniqueTimeKey.h"
+
+namespace skype {
+
+bool isQualifying(MessageType type, MessageStatus status) {
+    const bool written = type == MessageType::Said || type == MessageType::Emoted;
+    const bool delivered =
+        status == MessageStatus::Sent || status == MessageStatus::Received || status == MessageStatus::Read;
+    return written && delivered;
+}
+
+bool isQualifying(const IChatMessage& message) {
+    const auto status = message.status();
+    return isQualifying(message.type(), status);
+}
+
+runtime::time chatTime(const IChat& chat) {
+    for (const auto& message : chat.messages())
+        if (isQualifying(*message))
+            return runtime::time::fromComDate(message->timestamp());
+    return {};
+}
+
+std::map<runtime::time, std::shared_ptr<IChatMessage>> qualifyingMessages(const IChat& chat) {
+    std::map<runtime::time, std::shared_ptr<IChatMessage>> messages;
+    for (const auto& message : chat.messages())
+        if (isQualifying(*message))
+            insertAtUniqueTime(messages, runtime::time::fromComDate(message->timestamp()), message);
+    return messages;
+}
+
+} // namespace skype
