@@ -119,12 +119,29 @@ Properties& Plugin::properties() {
 
 void Plugin::destroyComponents(PluginComponents&) {}
 
+void Plugin::replaceServer(std::unique_ptr<Server> server) {
+    ensureComponents();
+    Server* old = nullptr;
+    {
+        runtime::scoped_lock lock(lock_);
+        if (components_.server) {
+            old = components_.server.get();
+            replacedServers_.push_back(std::move(components_.server));
+        }
+        components_.server = std::move(server);
+    }
+    if (old)
+        old->logout();
+}
+
 std::unique_ptr<CoreRunner> Plugin::createCore() {
     return std::make_unique<Core>(*this);
 }
 
+// The server may be replaced while other threads use the components, so the slot is read under the lock.
 template <class Component> Component& Plugin::component(const std::unique_ptr<Component>& slot) {
     ensureComponents();
+    runtime::scoped_lock lock(lock_);
     if (!slot)
         throw runtime::pruntime_error("not implemented");
     return *slot;
@@ -150,6 +167,7 @@ void Plugin::releaseComponents() {
     components_.gui.reset();
     components_.hook.reset();
     components_.server.reset();
+    replacedServers_.clear();
     components_.history.reset();
     components_.properties.reset();
     componentsCreated_ = false;

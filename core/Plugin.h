@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -63,6 +64,11 @@ public:
     [[nodiscard]] History& history();
     [[nodiscard]] Properties& properties();
 
+    // Puts a new server in place of the current one, for a core that registers with it anew. The old
+    // server is logged out and kept until the components go, since the core's thread may still be inside
+    // one of its calls.
+    void replaceServer(std::unique_ptr<Server> server);
+
 protected:
     // Creates the components into the record; an exception leaves the plugin in an error status.
     virtual void createComponents(PluginComponents& components) = 0;
@@ -79,6 +85,7 @@ private:
     template <class Component> Component& component(const std::unique_ptr<Component>& slot);
 
     PluginComponents components_;
+    std::vector<std::unique_ptr<Server>> replacedServers_;
     std::string name_;
     std::unique_ptr<CoreRunner> core_;
     ComponentStatus status_;

@@ -1,0 +1,9 @@
+#include "skype/app/SkypeHook.h"
+
+namespace skype {
+
+SkypeHook::SkypeHook() {
+    setStatus({core::StatusCode::LoggedIn, "Idle"});
+}
+
+} // namespace skype

@@ -1,0 +1,111 @@
+#include "skype/SkypeProperties.h"
+
+#include "core/NetworkKey.h"
+#include "runtime/inifile.h"
+
+#include "tests/skype/CapturedLog.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace skype {
+namespace {
+
+class SkypePropertiesTest : public testing::Test {
+protected:
+    void writeFile(const std::string& content) const { std::ofstream(path, std::ios::binary) << content; }
+    // What an independent reader finds in the file; nothing when the key is missing.
+    [[nodiscard]] std::optional<std::string> onDisk(const std::string& section,
+                                                    const std::string& key) const {
+        runtime::inifile ini;
+        if (!ini.load(path))
+            return std::nullopt;
+        const auto found = ini.sections().find(section);
+        if (found == ini.sections().end() || !found->second.hasKey(key))
+            return std::nullopt;
+        return found->second.entries().at(key).value;
+    }
+
+    testing_support::temp_dir folder;
+    std::filesystem::path path = folder / "varnolt.ini";
+};
+
+TEST_F(SkypePropertiesTest, AFreshFileGivesTheSkypeDefaults) {
+    SkypeProperties settings(path.string());
+    EXPECT_EQ(settings.networkKey(), core::skypeNetworkKey);
+    EXPECT_TRUE(settings.isRecordNotif());
+    EXPECT_TRUE(settings.isRecordLocally());
+    EXPECT_TRUE(settings.isShowTrayIcon());
+    EXPECT_EQ(settings.getQuality(), 1);
+}
+
+TEST_F(SkypePropertiesTest, StoredValuesAreRead) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::function<bool(SkypeProperties&)> holds;
+    } rows[] = {
+        {"record notice off", "[OTHER]\nrecord_notif=false\n",
+         [](SkypeProperties& s) { return !s.isRecordNotif(); }},
+        {"recordings not kept on disk", "[CALL_HISTORY]\nrecord_locally=false\n",
+         [](SkypeProperties& s) { return !s.isRecordLocally(); }},
+        {"tray icon hidden", "[OTHER]\nshow_tray_icon=false\n",
+         [](SkypeProperties& s) { return !s.isShowTrayIcon(); }},
+        {"high quality", "[CALL_HISTORY]\nquality=2\n",
+         [](SkypeProperties& s) { return s.getQuality() == 2; }},
+        {"empty quality is the default", "[CALL_HISTORY]\nquality=\n",
+         [](SkypeProperties& s) { return s.getQuality() == 1; }},
+        {"damaged quality is the default", "[CALL_HISTORY]\nquality=best\n",
+         [](SkypeProperties& s) { return s.getQuality() == 1; }},
+        {"keys of another section do not count", "[OTHER]\nquality=0\nrecord_locally=false\n",
+         [](SkypeProperties& s) { return s.getQuality() == 1 && s.isRecordLocally(); }},
+    };
+    skype_testing::CapturedLog log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(row.file);
+        SkypeProperties settings(path.string());
+        EXPECT_TRUE(row.holds(settings));
+    }
+    EXPECT_TRUE(
+        log.contains("W IniProperties: invalid value 'best' of [CALL_HISTORY] quality, the default is used"));
+}
+
+TEST_F(SkypePropertiesTest, SettersReachTheFileWithinTheSaveTimer) {
+    SkypeProperties settings(path.string());
+    settings.setRecordNotif(false);
+    settings.setQuality(0);
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return onDisk("OTHER", "record_notif") == "false" && onDisk("CALL_HISTORY", "quality") == "0";
+    }));
+    SkypeProperties reopened(path.string());
+    EXPECT_FALSE(reopened.isRecordNotif());
+    EXPECT_EQ(reopened.getQuality(), 0);
+}
+
+// record_to_server is saved at once, and the save takes record_locally along.
+TEST_F(SkypePropertiesTest, RecordTargetsAreOnDiskWhenTheSetterReturns) {
+    const struct {
+        bool toMailbox;
+        bool onDisk;
+    } rows[] = {{false, true}, {true, false}, {false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.toMailbox) + " " + std::to_string(row.onDisk));
+        std::filesystem::remove(path);
+        SkypeProperties settings(path.string());
+        settings.setRecordTargets(row.toMailbox, row.onDisk);
+        EXPECT_EQ(onDisk("CALL_HISTORY", "record_to_server"), row.toMailbox ? "true" : "false");
+        EXPECT_EQ(onDisk("CALL_HISTORY", "record_locally"), row.onDisk ? "true" : "false");
+        EXPECT_EQ(settings.isRecordToServer(), row.toMailbox);
+        EXPECT_EQ(settings.isRecordLocally(), row.onDisk);
+    }
+}
+
+} // namespace
+} // namespace skype
