@@ -5,6 +5,7 @@
 #include "core/Participants.h"
 #include "runtime/time.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,7 +35,8 @@ struct CallRecord {
     ChatPtr chat; // the chat held during the call, if any
     std::wstring notes;
     std::string forwards; // empty means no forwarding
-    RecordingDecision recordingDecision = RecordingDecision::Undecided;
+    // Set by the user's answer while the recordings queue polls it from the timer thread.
+    std::atomic<RecordingDecision> recordingDecision = RecordingDecision::Undecided;
     CallDirection direction = CallDirection::None;
     bool flagged = false;
     std::string folder; // empty means the provider's default calls folder

@@ -30,11 +30,14 @@ void FileServer::logout() {
 }
 
 void FileServer::saveMessage(const MessagePtr& message, bool flush) {
-    if (!file_.is_open())
-        return;
-    file_ << message->recordText() << '\n';
-    if (flush)
-        file_.flush();
+    {
+        std::scoped_lock lock(lock_);
+        if (!file_.is_open())
+            return;
+        file_ << message->recordText() << '\n';
+        if (flush)
+            file_.flush();
+    }
     notifySaveMessageAck(message);
 }
 
@@ -44,10 +47,13 @@ void FileServer::saveMessages(const MessageList& messages, bool flush) {
 }
 
 void FileServer::saveChat(const ChatPtr& chat, bool) {
-    if (!file_.is_open())
-        return;
-    writeChat(*chat);
-    file_.flush();
+    {
+        std::scoped_lock lock(lock_);
+        if (!file_.is_open())
+            return;
+        writeChat(*chat);
+        file_.flush();
+    }
     notifySaveChatAck(chat);
 }
 
@@ -67,6 +73,7 @@ void FileServer::writeChat(const Chat& chat) {
 }
 
 void FileServer::flush() {
+    std::scoped_lock lock(lock_);
     file_.flush();
 }
 

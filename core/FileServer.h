@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace core {
 
-// A debugging server that writes the conversation history to a text file on the caller's thread.
+// A debugging server that writes the conversation history to a text file on the caller's thread; the
+// file is shared by the core's thread and the messenger's, which flushes on a disconnect.
 // Without an open file nothing is written or acknowledged, so the bookmarks do not advance.
 class FileServer : public Server {
 public:
@@ -28,6 +30,7 @@ private:
     void writeChat(const Chat& chat);
 
     std::filesystem::path path_;
+    std::mutex lock_; // the file
     std::ofstream file_;
 };
 

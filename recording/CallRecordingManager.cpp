@@ -42,10 +42,13 @@ void CallRecordingManager::OnCallStarted(int32_t callId) {
             postNoticeForCall(*skype_, settings_, callId);
         return;
     }
-    auto opened = std::make_shared<Conference>(skype_, handler_, settings_);
+    // Listed before its first call is added, so a recording started once the call shows finds it.
+    const auto opened = std::make_shared<Conference>(skype_, handler_, settings_);
+    {
+        std::scoped_lock lock(lock_);
+        conferences_.push_back(opened);
+    }
     opened->addCall(callId);
-    std::scoped_lock lock(lock_);
-    conferences_.push_back(std::move(opened));
 }
 
 void CallRecordingManager::OnCallFinished(int32_t callId) {

@@ -62,12 +62,7 @@ protected:
         auto& client = connectClient(callWithBob);
         client.sendCallStatus(bobCall, sim::CallStatus::InProgress);
         ASSERT_TRUE(waitFor([&] { return log.contains("I call 8 started"); }));
-        // The recorder takes the call on just after that line: a start that comes too early finds no call
-        // and is asked for again.
-        ASSERT_TRUE(waitFor([&] {
-            plugin->startRecording();
-            return waitFor([&] { return outputSent(client) > 0; }, std::chrono::seconds(1));
-        }));
+        plugin->startRecording();
         ASSERT_TRUE(waitFor([&] { return outputSent(client) >= 32000; }));
         client.sendCallStatus(bobCall, sim::CallStatus::Finished);
         ASSERT_TRUE(waitFor([&] { return tray.count("call recorded") == 1; }));
