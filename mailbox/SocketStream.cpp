@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +61,9 @@ bool SocketStream::tryAddress(const addrinfo& address, clock::time_point deadlin
         control_.failure = std::strerror(errno);
         return false;
     }
+    // IMAP is a dialogue of short lines; Nagle would hold a line back until the previous one is acknowledged.
+    const int noDelay = 1;
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     if (::connect(socket_, address.ai_addr, address.ai_addrlen) == 0)
         return true;
     if (errno != EINPROGRESS) {
