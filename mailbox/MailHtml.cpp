@@ -1,6 +1,6 @@
 #include "mailbox/MailHtml.h"
 
-#include "mailbox/ProductTexts.h"
+#include "runtime/product.h"
 #include "runtime/pruntime_error.h"
 #include "runtime/text_codecs.h"
 
@@ -40,7 +40,7 @@ std::string messageRow(const core::Message& message, const core::Participants& p
 std::string footer(const char* colour, const char* verb) {
     return runtime::formatText("<br><b><font size=\"-2\"><span style=\"background-color:%s;font-family:Comic "
                                "Sans MS\">%s&nbsp;<a href=\"%s\">%s</a></span></font></b>",
-                               colour, verb, productWebAddress, productName);
+                               colour, verb, runtime::product::webAddress, runtime::product::name);
 }
 
 } // namespace

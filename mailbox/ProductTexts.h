@@ -2,9 +2,7 @@
 
 namespace mailbox {
 
-// How stored mails name the product that wrote them.
-inline constexpr const char* productName = "Varnolt";
-inline constexpr const char* productWebAddress = "https://varnolt.example/";
+// The right-hand side of the Message-Ids of the mails the program stores.
 inline constexpr const char* messageIdDomain = "varnolt.example";
 
 } // namespace mailbox

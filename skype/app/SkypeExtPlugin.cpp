@@ -1,7 +1,7 @@
 #include "skype/app/SkypeExtPlugin.h"
 
-#include "mailbox/ProductTexts.h"
 #include "runtime/log.h"
+#include "runtime/product.h"
 #include "skype/SkypeProperties.h"
 #include "skype/app/IGuiEventObserver.h"
 #include "skype/app/ServerFactory.h"
@@ -21,7 +21,6 @@ using core::StatusCode;
 namespace {
 
 constexpr const char* pluginName = "Skype";
-constexpr const char* productVersion = "2.4.3";
 constexpr const char* settingsHelpPage = "https://varnolt.example/help/settings";
 
 struct MenuItem {
@@ -48,7 +47,7 @@ std::string menuIconPath() {
 SkypeExtPlugin::SkypeExtPlugin(const std::string& settingsPath, SkypeApiTimings timings,
                                core::ApiGuard::Clock clock)
     : Plugin(pluginName, settingsPath), timings_(timings), apiGuard_(std::move(clock)) {
-    runtime::logInfo("%s version: %s", mailbox::productName, productVersion);
+    runtime::logInfo("%s version: %s", runtime::product::name, runtime::product::version);
     runtime::logInfo("SkypeExtPlugin::ctor()");
 }
 

@@ -1,5 +1,6 @@
 #include "ui/indicator/TrayIndicator.h"
 
+#include "runtime/product.h"
 #include "runtime/singleton.h"
 
 #include <array>
@@ -29,7 +30,6 @@ constexpr std::array<StateLook, 6> looks = {{
 }};
 
 constexpr int32_t savingState = 3;
-constexpr const char* productName = "Varnolt";
 
 const StateLook& lookOf(int32_t state) {
     return looks.at(static_cast<size_t>(state));
@@ -107,7 +107,7 @@ int32_t TrayIndicator::currentIcon() const {
 
 std::string TrayIndicator::tooltip() const {
     runtime::scoped_lock lock(lock_);
-    return std::string(productName) + "\nStatus: " + statusText_;
+    return std::string(runtime::product::name) + "\nStatus: " + statusText_;
 }
 
 int32_t TrayIndicator::state() const {
