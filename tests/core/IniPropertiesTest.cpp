@@ -6,6 +6,7 @@
 #include "runtime/inifile.h"
 #include "runtime/log.h"
 
+#include "tests/support/ini_value_on_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
@@ -56,16 +57,9 @@ protected:
         return std::make_unique<IniProperties>(skypeNetworkKey, path.string(), key);
     }
     void writeFile(const std::string& content) const { std::ofstream(path, std::ios::binary) << content; }
-    // What an independent reader finds in the file; nothing when the key is missing.
     [[nodiscard]] std::optional<std::string> onDisk(const std::string& section,
                                                     const std::string& key) const {
-        runtime::inifile ini;
-        if (!ini.load(path))
-            return std::nullopt;
-        const auto found = ini.sections().find(section);
-        if (found == ini.sections().end() || !found->second.hasKey(key))
-            return std::nullopt;
-        return found->second.entries().at(key).value;
+        return testing_support::iniValueOnDisk(path, section, key);
     }
 
     testing_support::temp_dir folder;
