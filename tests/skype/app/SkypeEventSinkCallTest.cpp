@@ -1,14 +1,11 @@
 #include "skype/app/SkypeEventSink.h"
 
 #include "recording/Conference.h"
-#include "skype/SkypeProperties.h"
 
-#include "tests/skype/CapturedLog.h"
 #include "tests/skype/EngineWithClient.h"
 #include "tests/skype/RecordingEvents.h"
-#include "tests/support/DBusSession.h"
+#include "tests/skype/app/SinkRig.h"
 #include "tests/support/run_process.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
@@ -58,24 +55,12 @@ void populate(sim::SkypeState& state) {
     state.addCall(call);
 }
 
-// A real engine with the program's sink on a private bus, one simulated client attached; recordings go
-// into a folder of the test.
-class SkypeEventSinkCallTest : public testing::Test {
+// Recordings go into a folder of the test.
+class SkypeEventSinkCallTest : public skype_testing::SinkRig<CallKeepingEvents> {
 protected:
     void SetUp() override {
         settings.setCallFolder(dir / "calls");
-        skype.updateState(populate);
-        engine.createDelegate();
-        engine.connect();
-        ASSERT_TRUE(testing_support::waitFor([&] { return events.count("connected me") == 1; }));
-    }
-    void TearDown() override { engine.onUninitialize(); }
-
-    // Everything the client sent before this call has been through the sink once it returns.
-    void settle() {
-        const auto marker = "marker" + std::to_string(++markers_);
-        skype.sendChatWindow(marker, true);
-        ASSERT_TRUE(testing_support::waitFor([&] { return events.count("chat opened " + marker) == 1; }));
+        attach(populate);
     }
     [[nodiscard]] recording::CallRecordingManager& callRecorder() const {
         return dynamic_cast<skype::SkypeEventSinkBase&>(*engine.sinks().at(0)).callRecorder();
@@ -102,17 +87,7 @@ protected:
         EXPECT_GT(decoded.output.size(), 0u);
     }
 
-    skype_testing::CapturedLog log;
-    testing_support::temp_dir dir;
-    skype::SkypeProperties settings{(dir / "varnolt.ini").string()};
-    testing_support::DBusSession bus;
-    sim::SkypeSimulator skype;
-    CallKeepingEvents events;
-    skype::SkypeApiImpl engine{events, skype::SkypeEventSink::factory(settings)};
     std::filesystem::path file;
-
-private:
-    int markers_ = 0;
 };
 
 TEST_F(SkypeEventSinkCallTest, CallsGoToTheRecorderOnlyWhenCallsAreKeptSomewhere) {

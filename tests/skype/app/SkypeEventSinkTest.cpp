@@ -1,13 +1,10 @@
 #include "skype/app/SkypeEventSink.h"
 
 #include "skype/ProductTexts.h"
-#include "skype/SkypeProperties.h"
 
-#include "tests/skype/CapturedLog.h"
 #include "tests/skype/EngineWithClient.h"
 #include "tests/skype/RecordingEvents.h"
-#include "tests/support/DBusSession.h"
-#include "tests/support/temp_dir.h"
+#include "tests/skype/app/SinkRig.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
@@ -63,38 +60,13 @@ void populate(sim::SkypeState& state) {
                           1600000000 + id, sim::MessageStatus::Read, sim::MessageType::Said});
 }
 
-// A real engine with the program's sink on a private bus, one simulated client attached.
-class SkypeEventSinkTest : public testing::Test {
+class SkypeEventSinkTest : public skype_testing::SinkRig<ChatKeepingEvents> {
 protected:
-    void SetUp() override {
-        skype.updateState(populate);
-        engine.createDelegate();
-        engine.connect();
-        ASSERT_TRUE(testing_support::waitFor([&] { return events.count("connected me") == 1; }));
-    }
-    void TearDown() override { engine.onUninitialize(); }
-
-    // Everything the client sent before this call has been through the sink once it returns.
-    void settle() {
-        const auto marker = "marker" + std::to_string(++markers_);
-        skype.sendChatWindow(marker, true);
-        ASSERT_TRUE(testing_support::waitFor([&] { return events.count("chat opened " + marker) == 1; }));
-    }
+    void SetUp() override { attach(populate); }
     void sendStatus(int32_t id, sim::MessageStatus status) { skype.sendChatMessageStatus(id, status); }
     [[nodiscard]] long updates(const std::string& topic) const {
         return events.count("chat update " + topic + " open");
     }
-
-    skype_testing::CapturedLog log;
-    testing_support::temp_dir dir;
-    skype::SkypeProperties settings{(dir / "varnolt.ini").string()};
-    testing_support::DBusSession bus;
-    sim::SkypeSimulator skype;
-    ChatKeepingEvents events;
-    skype::SkypeApiImpl engine{events, skype::SkypeEventSink::factory(settings)};
-
-private:
-    int markers_ = 0;
 };
 
 TEST_F(SkypeEventSinkTest, AttachingReportsTheSkypeIdAndLogsTheVersion) {
