@@ -80,6 +80,8 @@ protected:
         writeSettings("[DEBUG]\noutfile=" + outFile.string() + "\n" + more);
     }
     void useOfflineMode() { writeSettings("[CONNECTION]\nmail_server=offline\n"); }
+    // Settings of just these lines besides the call folder.
+    void useSettings(const std::string& lines) { writeSettings(lines); }
 
     void startPlugin(core::ApiGuard::Clock clock = &runtime::time::now) {
         if (!plugin)
@@ -98,13 +100,22 @@ protected:
     // A new client with that state, attached once it announced itself; the core's synchronisation on the
     // connection is over when it returns.
     sim::SkypeSimulator& connectClient(const std::function<void(sim::SkypeState&)>& populate) {
+        auto& client = attachClient(populate);
+        waitForSynchronisations(1);
+        return client;
+    }
+    // A new client with that state and those faults on its replies, attached once it announced itself;
+    // the core's synchronisation on the connection may still be under way when it returns.
+    sim::SkypeSimulator& attachClient(const std::function<void(sim::SkypeState&)>& populate,
+                                      const std::vector<sim::FaultRule>& faults = {}) {
         auto& client = *clients.emplace_back(std::make_unique<sim::SkypeSimulator>());
         client.updateState(populate);
+        for (const auto& fault : faults)
+            client.addFault(fault);
         const long connections = tray.count("connect dialog closed");
         client.broadcastApiAvailable();
         EXPECT_TRUE(
             testing_support::waitFor([&] { return tray.count("connect dialog closed") > connections; }));
-        waitForSynchronisations(1);
         return client;
     }
 
