@@ -47,6 +47,18 @@ inline void populateClient(sim::SkypeState& state) {
     state.addGroup({"49", sim::GroupType::AllFriends, "All Friends", {}});
 }
 
+// Bob's one-to-one call from "me", ringing until a test moves it on.
+inline constexpr int32_t bobCall = 8;
+inline sim::Call ringingCallWithBob() {
+    sim::Call call;
+    call.id = bobCall;
+    call.partnerHandle = "bob";
+    call.partnerDisplayName = "Bob Builder";
+    call.status = sim::CallStatus::Ringing;
+    call.type = sim::CallType::OutgoingP2p;
+    return call;
+}
+
 // A real engine on a private bus with one simulated client, attached before the test starts: the sink has
 // the client's answer to PROTOCOL 7 as its first line and, when it reads the Skype ID, has reported the
 // connection. Shut down before the client and the bus go.

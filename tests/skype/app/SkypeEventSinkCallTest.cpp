@@ -20,7 +20,7 @@ using testing::ElementsAre;
 
 namespace {
 
-constexpr int32_t bobCall = 8;
+using skype_testing::bobCall;
 
 // The engine's events, keeping the call records they carried.
 class CallKeepingEvents : public skype_testing::RecordingEvents {
@@ -46,13 +46,7 @@ private:
 // The object-model client plus a call with Bob alone.
 void populate(sim::SkypeState& state) {
     skype_testing::populateClient(state);
-    sim::Call call;
-    call.id = bobCall;
-    call.partnerHandle = "bob";
-    call.partnerDisplayName = "Bob Builder";
-    call.status = sim::CallStatus::Ringing;
-    call.type = sim::CallType::OutgoingP2p;
-    state.addCall(call);
+    state.addCall(skype_testing::ringingCallWithBob());
 }
 
 // Recordings go into a folder of the test.

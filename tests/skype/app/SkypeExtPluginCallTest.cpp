@@ -1,5 +1,6 @@
 #include "skype/app/SkypeExtPlugin.h"
 
+#include "tests/skype/EngineWithClient.h"
 #include "tests/skype/app/SkypeExtPluginRig.h"
 #include "tests/support/run_process.h"
 
@@ -18,20 +19,14 @@ namespace {
 
 using core::RecordingDecision;
 
-constexpr int32_t bobCall = 8;
+using skype_testing::bobCall;
 
 void callWithBob(sim::SkypeState& state) {
     state.addUser({"me", "Me Myself"});
     state.addUser({"bob", "Bob Builder"});
     state.setCurrentUser("me");
     state.addChat({"#me/$bob;1", 1700000000, "Plans", false, {"me", "bob"}, {"bob"}, {}});
-    sim::Call call;
-    call.id = bobCall;
-    call.partnerHandle = "bob";
-    call.partnerDisplayName = "Bob Builder";
-    call.status = sim::CallStatus::Ringing;
-    call.type = sim::CallType::OutgoingP2p;
-    state.addCall(call);
+    state.addCall(skype_testing::ringingCallWithBob());
 }
 
 // Where a recording is stored, what the user decides, and what the core logs of it. Either way the call

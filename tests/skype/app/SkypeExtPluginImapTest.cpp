@@ -1,5 +1,6 @@
 #include "skype/app/SkypeExtPlugin.h"
 
+#include "tests/skype/EngineWithClient.h"
 #include "tests/skype/app/SkypeExtPluginImapRig.h"
 
 #include <gmock/gmock.h>
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* bobChat = "#me/$bob;1";
 constexpr int64_t base = 1700000000;
-constexpr int32_t bobCall = 8;
+using skype_testing::bobCall;
 
 void users(sim::SkypeState& state) {
     state.addUser({"me", "Me Myself"});
@@ -57,13 +58,7 @@ constexpr int64_t lastPastChat = base + 2000;
 void callWithBob(sim::SkypeState& state) {
     users(state);
     state.addChat({bobChat, base, "Plans", false, {"me", "bob"}, {"bob"}, {}});
-    sim::Call call;
-    call.id = bobCall;
-    call.partnerHandle = "bob";
-    call.partnerDisplayName = "Bob Builder";
-    call.status = sim::CallStatus::Ringing;
-    call.type = sim::CallType::OutgoingP2p;
-    state.addCall(call);
+    state.addCall(skype_testing::ringingCallWithBob());
 }
 
 std::string contentOf(const std::filesystem::path& file) {
