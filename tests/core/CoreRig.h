@@ -6,7 +6,6 @@
 #include "core/NetworkKey.h"
 #include "core/NullServer.h"
 #include "core/Plugin.h"
-#include "runtime/inifile.h"
 #include "tests/core/AckingServer.h"
 #include "tests/core/CoreSamples.h"
 #include "tests/core/Journal.h"
@@ -14,6 +13,7 @@
 #include "tests/core/RecordingGui.h"
 #include "tests/core/ScriptedHistory.h"
 #include "tests/core/UtcZone.h"
+#include "tests/support/ini_value_on_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
@@ -108,13 +108,7 @@ public:
     }
     // What an independent reader finds in the settings file.
     [[nodiscard]] std::string onDisk(const std::string& section, const std::string& key) const {
-        runtime::inifile ini;
-        if (!ini.load(settingsPath))
-            return {};
-        const auto found = ini.sections().find(section);
-        if (found == ini.sections().end() || !found->second.hasKey(key))
-            return {};
-        return found->second.entries().at(key).value;
+        return testing_support::iniValueOnDisk(settingsPath, section, key).value_or("");
     }
     [[nodiscard]] bool waitOnDisk(const std::string& section, const std::string& key,
                                   const std::string& value) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "runtime/inifile.h"
 #include "sim/SkypeSimulator.h"
 #include "skype/app/IGuiEventObserver.h"
 #include "skype/app/SkypeExtGui.h"
@@ -8,6 +7,7 @@
 
 #include "tests/skype/CapturedLog.h"
 #include "tests/support/DBusSession.h"
+#include "tests/support/ini_value_on_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
@@ -146,13 +146,7 @@ protected:
     }
     // A value of the settings file as an independent reader finds it; empty when missing.
     [[nodiscard]] std::string onDisk(const std::string& section, const std::string& key) const {
-        runtime::inifile ini;
-        if (!ini.load(settingsPath))
-            return {};
-        const auto found = ini.sections().find(section);
-        if (found == ini.sections().end() || !found->second.hasKey(key))
-            return {};
-        return found->second.entries().at(key).value;
+        return testing_support::iniValueOnDisk(settingsPath, section, key).value_or("");
     }
 
     CapturedLog log;
