@@ -204,18 +204,26 @@ TEST(SkypeApiImplTest, ApiAvailableRunsOneReattachTimerWhoseFiringsDiscoverAgain
     EXPECT_FALSE(waitFor([&] { return client.discovers() > discovered; }, 500ms));
 }
 
-TEST(SkypeApiImplTest, TheLastClientLeavingIsReportedAsDisconnected) {
+// Two simulated clients of the same user, both attached before the test starts.
+class SkypeApiImplWithTwoClients : public testing::Test {
+protected:
+    void SetUp() override {
+        first.updateState(skype_testing::populateClient);
+        second.updateState(skype_testing::populateClient);
+        engine.createDelegate();
+        engine.connect();
+        ASSERT_TRUE(waitFor([&] { return events.count("connected me") == 2; }));
+    }
+
     testing_support::DBusSession bus;
     sim::SkypeSimulator first;
     sim::SkypeSimulator second;
-    first.updateState(skype_testing::populateClient);
-    second.updateState(skype_testing::populateClient);
     RecordingEvents events;
     RecordingSinks sinks;
-    SkypeApiImpl engine(events, sinks.factory());
-    engine.createDelegate();
-    engine.connect();
-    ASSERT_TRUE(waitFor([&] { return events.count("connected me") == 2; }));
+    SkypeApiImpl engine{events, sinks.factory()};
+};
+
+TEST_F(SkypeApiImplWithTwoClients, TheLastClientLeavingIsReportedAsDisconnected) {
 
     // Not available for a window without an instance changes nothing while others remain.
     engine.OnAttachmentStatus(":1.9999", AttachStatus::NotAvailable);
@@ -325,18 +333,7 @@ TEST(SkypeApiImplTest, ShutdownClosesTheTransportStopsTheTimersAndTearsDownEvery
     EXPECT_FALSE(waitFor([&] { return client.events.attachPendingTimeouts > fired; }, 300ms));
 }
 
-TEST(SkypeApiImplTest, InstallMenuItemCreatesTheItemOnEveryClient) {
-    testing_support::DBusSession bus;
-    sim::SkypeSimulator first;
-    sim::SkypeSimulator second;
-    first.updateState(skype_testing::populateClient);
-    second.updateState(skype_testing::populateClient);
-    RecordingEvents events;
-    RecordingSinks sinks;
-    SkypeApiImpl engine(events, sinks.factory());
-    engine.createDelegate();
-    engine.connect();
-    ASSERT_TRUE(waitFor([&] { return events.count("connected me") == 2; }));
+TEST_F(SkypeApiImplWithTwoClients, InstallMenuItemCreatesTheItemOnEveryClient) {
 
     CapturedLog log;
     engine.installMenuItem(MenuContext::Tools, "save", "Save chat", "/opt/varnolt/icon.png");
