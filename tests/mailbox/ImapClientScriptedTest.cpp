@@ -2,6 +2,7 @@
 
 #include "tests/mailbox/ReportReading.h"
 #include "tests/support/ScriptedImapServer.h"
+#include "tests/support/loopback_address.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
@@ -262,9 +263,7 @@ TEST(ImapClientConnect, GivesUpOnASilentServerWithinTheTimeout) {
 TEST(ImapClientConnect, AClosedPortIsReportedAsNotReadyForWriting) {
     // A port that the operating system hands out and nobody listens on.
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = testing_support::loopbackAddress(0);
     socklen_t length = sizeof address;
     ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);

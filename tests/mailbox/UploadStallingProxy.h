@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/loopback_address.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -23,7 +25,7 @@ public:
     UploadStallingProxy(uint16_t serverPort, std::string uploadCommand)
         : serverPort_(serverPort), uploadCommand_(std::move(uploadCommand)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(0);
+        sockaddr_in address = testing_support::loopbackAddress(0);
         socklen_t length = sizeof address;
         int wake[2];
         // A small window, taken over by accepted connections, holds back little of a stalled upload.
@@ -54,14 +56,6 @@ public:
     [[nodiscard]] bool stalled() const { return stalled_.load(); }
 
 private:
-    static sockaddr_in loopback(uint16_t port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
     void serve() {
         for (;;) {
             const short clientEvents = client_ >= 0 && !stalled_.load() ? POLLIN : 0;
@@ -87,7 +81,7 @@ private:
         stalled_ = false;
         client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         server_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = loopback(serverPort_);
+        const sockaddr_in address = testing_support::loopbackAddress(serverPort_);
         if (::connect(server_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             closePair();
     }

@@ -1,5 +1,6 @@
 #include "tests/support/DovecotServer.h"
 
+#include "tests/support/loopback_address.h"
 #include "tests/support/run_process.h"
 #include "tests/support/wait_for.h"
 
@@ -31,20 +32,12 @@ constexpr int startAttempts = 3;
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-sockaddr_in loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // A port that the operating system just found free on 127.0.0.1.
 uint16_t freePort() {
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0)
         throwErrno("socket");
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
     const bool found = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
@@ -271,7 +264,7 @@ bool DovecotServer::accepting(uint16_t port) const {
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0)
         return false;
-    const sockaddr_in address = loopback(port);
+    const sockaddr_in address = loopbackAddress(port);
     const bool connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
     return connected;

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedImapServer.h"
 
+#include "tests/support/loopback_address.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
