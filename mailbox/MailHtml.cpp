@@ -8,15 +8,9 @@ namespace mailbox {
 
 namespace {
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // Plain text shown as HTML: markup characters escaped, line feeds kept as line breaks.
 std::string htmlLines(std::string_view text) {
-    return replaceAll(runtime::xmlEscape(text), "\n", "<br>");
+    return runtime::replaceAll(runtime::xmlEscape(text), "\n", "<br>");
 }
 
 bool isInside(const runtime::time& time, const std::optional<TimeWindow>& window) {

@@ -4,6 +4,7 @@
 #include "runtime/folders.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
+#include "runtime/text_codecs.h"
 
 namespace recording {
 
@@ -18,10 +19,7 @@ void create(const std::filesystem::path& folder) {
 [[nodiscard]] std::string subfolderName(const std::string& skypeId) {
     if (skypeId.empty() || skypeId == "." || skypeId == ".." || skypeId.find('\0') != std::string::npos)
         throw runtime::pruntime_error(runtime::formatText("not a usable Skype ID: '%s'", skypeId.c_str()));
-    std::string name;
-    for (const char c : skypeId)
-        name += c == '/' ? std::string("[slash]") : std::string(1, c);
-    return name;
+    return runtime::replaceAll(skypeId, "/", "[slash]");
 }
 
 } // namespace

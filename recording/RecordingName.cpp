@@ -1,6 +1,7 @@
 #include "recording/RecordingName.h"
 
 #include "runtime/pruntime_error.h"
+#include "runtime/text_codecs.h"
 
 #include <cctype>
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr std::string_view with = " with ";
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 std::string_view withoutExtension(std::string_view name) {
     return name.substr(0, name.rfind('.'));
 }
@@ -23,8 +19,7 @@ std::string_view withoutExtension(std::string_view name) {
 
 std::filesystem::path recordingFileName(const std::filesystem::path& folder, const runtime::time& start,
                                         std::string partner) {
-    replaceAll(partner, "/", "[slash]");
-    replaceAll(partner, ":", "_");
+    partner = runtime::replaceAll(runtime::replaceAll(std::move(partner), "/", "[slash]"), ":", "_");
     return folder / (start.format(runtime::time::fileNameForm) + std::string(with) + partner + ".mp3");
 }
 

@@ -11,4 +11,7 @@ namespace runtime {
 // Escapes < > & and the double quote; the apostrophe is copied unchanged.
 [[nodiscard]] std::string xmlEscape(std::string_view text);
 
+// Every occurrence of from, left to right, replaced by to; replacements are not searched again.
+[[nodiscard]] std::string replaceAll(std::string text, std::string_view from, std::string_view to);
+
 } // namespace runtime

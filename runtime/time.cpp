@@ -1,6 +1,7 @@
 #include "runtime/time.h"
 
 #include "runtime/pruntime_error.h"
+#include "runtime/text_codecs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -29,12 +30,6 @@ std::tm localFields(int64_t seconds) {
     std::tm fields{};
     ::localtime_r(&value, &fields);
     return fields;
-}
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 time fromFields(std::tm fields, uint32_t milliseconds) {

@@ -5,6 +5,7 @@
 #include <string>
 
 using runtime::urlEncode;
+using runtime::replaceAll;
 using runtime::xmlEscape;
 
 namespace {
@@ -40,6 +41,24 @@ TEST(TextCodecsTest, XmlEscapeReplacesMarkupButKeepsApostrophes) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(xmlEscape(row.text), row.escaped) << row.name;
+}
+
+TEST(TextCodecsTest, ReplaceAllGoesLeftToRightWithoutRescanning) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* replaced;
+    } rows[] = {
+        {"every occurrence", "a/b/c", "/", "[slash]", "a[slash]b[slash]c"},
+        {"overlapping matches from the left", "aaa", "aa", "b", "ba"},
+        {"replacement holding the pattern", "a", "a", "aa", "aa"},
+        {"nothing to replace", "abc", "x", "y", "abc"},
+        {"empty pattern changes nothing", "abc", "", "y", "abc"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(replaceAll(row.text, row.from, row.to), row.replaced) << row.name;
 }
 
 } // namespace
