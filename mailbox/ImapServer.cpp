@@ -57,9 +57,10 @@ void ImapServer::saveMessage(const core::MessagePtr&, bool) {}
 
 void ImapServer::saveMessages(const core::MessageList&, bool) {}
 
-void ImapServer::saveChat(const core::ChatPtr& chat, bool) {
+void ImapServer::saveChat(const core::ChatPtr& chat, bool force) {
     Event event(Event::kind::QueueChat);
     event.chat = chat;
+    event.force = force;
     post(std::move(event));
 }
 
@@ -154,7 +155,7 @@ void ImapServer::onMessage(const Event& event) {
         doLogout();
         break;
     case Event::kind::QueueChat:
-        queuedChats_.put(event.chat);
+        doQueueChat(event.chat, event.force);
         break;
     case Event::kind::SaveChats:
         doSaveChats(event.chats);
@@ -364,15 +365,26 @@ void ImapServer::doSaveChats(const core::ChatList& chats) {
     tray_.endSaving();
 }
 
+// A forced chat was closed by the user, who expects it in the mailbox now rather than after the quiet
+// period.
+void ImapServer::doQueueChat(const core::ChatPtr& chat, bool force) {
+    queuedChats_.put(chat);
+    if (force)
+        saveQueuedChats([&chat](const core::Chat& queued) { return &queued == chat.get(); });
+}
+
 // A chat is due once it has been quiet for the chat active period.
 void ImapServer::doFlushQueuedChats(bool force) {
     runtime::logDebug("ImapServer::doFlushQueuedChats()");
     const runtime::time now = options_.now();
     const runtime::time_span quiet(chatActivePeriod_.load(), 0);
-    const core::ChatList due = queuedChats_.takeDue([force, now, quiet](const core::Chat& chat) {
+    saveQueuedChats([force, now, quiet](const core::Chat& chat) {
         return force || chat.lastMessageTime().add(quiet) <= now;
     });
-    for (const core::ChatPtr& chat : due) {
+}
+
+void ImapServer::saveQueuedChats(const std::function<bool(const core::Chat&)>& isDue) {
+    for (const core::ChatPtr& chat : queuedChats_.takeDue(isDue)) {
         doSaveChat(chat);
         chat->clearMessages();
     }

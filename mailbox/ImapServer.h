@@ -100,7 +100,9 @@ private:
     void doReconnect();
     void doTimeout(int32_t timerId);
     void doSaveChats(const core::ChatList& chats);
+    void doQueueChat(const core::ChatPtr& chat, bool force);
     void doFlushQueuedChats(bool force);
+    void saveQueuedChats(const std::function<bool(const core::Chat&)>& isDue);
     void doSaveChat(const core::ChatPtr& chat);
     void doSaveCall(const core::CallRecordPtr& call);
     void doSaveRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);

@@ -14,7 +14,7 @@ struct ImapServerEvent {
     enum class kind : int32_t {
         Login,           // login, mailServer, force
         Logout,          // force: the worker is going away, a silent server is not waited for
-        QueueChat,       // chat
+        QueueChat,       // chat, force: stored at once instead of once quiet
         SaveChats,       // chats
         SaveRecording,   // call
         Timeout,         // timerId

@@ -309,6 +309,22 @@ TEST_F(ImapServerSavingTest, AnUnforcedFlushStoresOnlyChatsQuietForTheActivePeri
     EXPECT_TRUE(quiet->isEmpty()) << "a flushed chat starts afresh";
 }
 
+// The user closed the forced chat: it is stored without a flush, while other queued chats keep waiting.
+TEST_F(ImapServerSavingTest, AForcedChatIsStoredAtOnceAndOnlyIt) {
+    const core::ChatPtr waiting = chat(0, {"still quiet"});
+    const core::ChatPtr closed = chat(60, {"closed by the user"});
+    rig_->server->saveChat(waiting, false);
+    rig_->server->saveChat(closed, true);
+
+    ASSERT_TRUE(rig_->handlerCalls(2));
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack"));
+    const auto stored = mails("Skype chats");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].internalDate, sampleSeconds + 60);
+    EXPECT_TRUE(closed->isEmpty()) << "a stored chat starts afresh";
+    EXPECT_FALSE(waiting->isEmpty());
+}
+
 TEST_F(ImapServerSavingTest, AForcedFlushStoresRecentChatsAndSaveChatsEmptiesTheQueue) {
     rig_->server->saveChat(chat(0, {"recent"}), false);
     rig_->server->flush();
