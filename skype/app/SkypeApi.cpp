@@ -326,8 +326,10 @@ void SkypeApi::onChatOpened(const std::string& chatName) {
     forEachListenerWhenConnected([&](ISkypeEvents& listener) { listener.onChatOpened(chatName); });
 }
 
+// A recording finishes after its client has gone as well (logged out, quit or vanished mid-call), and
+// its file is still the user's call.
 void SkypeApi::onCallRecorded(const core::CallRecordPtr& call) {
-    forEachListenerWhenConnected([&](ISkypeEvents& listener) { listener.onCallRecorded(call); });
+    forEachListener([&](ISkypeEvents& listener) { listener.onCallRecorded(call); });
 }
 
 void SkypeApi::onAttachPendingTimeout() {
