@@ -31,7 +31,7 @@ public:
 
     // A call reached STATUS INPROGRESS.
     void OnCallStarted(int32_t callId);
-    // A call reached STATUS FINISHED.
+    // A call ended: finished, failed, or never ran (missed, refused, busy, cancelled).
     void OnCallFinished(int32_t callId);
     // Starts recording the conference that has a call in progress, if any.
     void startRecording();

@@ -10,12 +10,13 @@
 #include "skype/ISkype.h"
 #include "skype/ISkypeEventsImpl.h"
 #include "skype/IUser.h"
+#include "skype/SkypeEnumerations.h"
 #include "skype/SkypeProperties.h"
 
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <sstream>
-#include <string_view>
 
 namespace skype {
 
@@ -30,13 +31,34 @@ namespace {
     return value;
 }
 
-// The id of "CALL <id> STATUS <status>", or nothing when the line is another one.
-[[nodiscard]] std::string callIdOf(const std::string& line, std::string_view status) {
-    constexpr std::string_view prefix = "CALL ";
-    const std::string suffix = " STATUS " + std::string(status);
-    if (!line.starts_with(prefix) || !line.ends_with(suffix) || line.size() < prefix.size() + suffix.size())
-        return {};
-    return line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+struct CallStatusLine {
+    std::string callId;
+    CallStatus status;
+};
+
+// "CALL <id> STATUS <status>", or nothing when the line is another one.
+[[nodiscard]] std::optional<CallStatusLine> callStatusOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string object, id, property, status;
+    words >> object >> id >> property >> status;
+    if (object != "CALL" || property != "STATUS" || id.empty())
+        return std::nullopt;
+    return CallStatusLine{id, callStatusFromText(status)};
+}
+
+// Statuses after which the call carries no more audio: finished, dropped, or never run.
+[[nodiscard]] bool hasEnded(CallStatus status) {
+    switch (status) {
+    case CallStatus::Finished:
+    case CallStatus::Failed:
+    case CallStatus::Missed:
+    case CallStatus::Refused:
+    case CallStatus::Busy:
+    case CallStatus::Cancelled:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -92,14 +114,13 @@ void SkypeEventSink::handleLine(const std::string& line, bool isNotification) {
 }
 
 void SkypeEventSink::handleCall(const std::string& line) {
-    const auto started = callIdOf(line, "INPROGRESS");
-    const auto finished = callIdOf(line, "FINISHED");
-    if ((started.empty() && finished.empty()) || !isRecordingCalls())
+    const auto change = callStatusOf(line);
+    if (!change || !isRecordingCalls())
         return;
-    if (!started.empty())
-        callRecorder().OnCallStarted(numberOf(started));
-    else
-        callRecorder().OnCallFinished(numberOf(finished));
+    if (change->status == CallStatus::InProgress)
+        callRecorder().OnCallStarted(numberOf(change->callId));
+    else if (hasEnded(change->status))
+        callRecorder().OnCallFinished(numberOf(change->callId));
 }
 
 bool SkypeEventSink::isRecordingCalls() {

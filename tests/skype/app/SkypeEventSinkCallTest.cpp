@@ -125,6 +125,26 @@ TEST_F(SkypeEventSinkCallTest, AFinishedRecordingCarriesACopyOfTheChatWithTheSam
     EXPECT_EQ(calls[0]->chat->copyMessages().size(), 1u);
 }
 
+// Every status after which a call carries no audio closes its recording, so the next call starts afresh.
+class SkypeEventSinkCallEndTest : public SkypeEventSinkCallTest,
+                                  public testing::WithParamInterface<sim::CallStatus> {};
+
+TEST_P(SkypeEventSinkCallEndTest, EndsTheRecordingOfTheCall) {
+    recordBobsCall();
+    skype.sendCallStatus(bobCall, GetParam());
+    ASSERT_TRUE(testing_support::waitFor([&] { return events.count("call recorded 5") == 1; }));
+    expectRecordOfBobsCall();
+    EXPECT_EQ(callRecorder().conferenceInProgress(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, SkypeEventSinkCallEndTest,
+                         testing::Values(sim::CallStatus::Finished, sim::CallStatus::Failed,
+                                         sim::CallStatus::Missed, sim::CallStatus::Refused,
+                                         sim::CallStatus::Busy, sim::CallStatus::Cancelled),
+                         [](const testing::TestParamInfo<sim::CallStatus>& info) {
+                             return std::string(sim::wordOf(info.param));
+                         });
+
 // How the client of a running recording goes away.
 struct Leaving {
     std::string name;
