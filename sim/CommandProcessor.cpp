@@ -72,7 +72,7 @@ CommandProcessor::Outcome CommandProcessor::search(std::string_view what) const 
         std::vector<std::string> names;
         for (const auto& chat : state_.chats())
             names.push_back(chat.name);
-        return {"CHATS " + joinWords(names, ", "), {}};
+        return {"CHATS " + joinWords(state_.listed(std::move(names)), ", "), {}};
     }
     const std::string groupKind = toUpper(kind);
     if (target == "GROUPS" && (groupKind.empty() || groupKind == "ALL" || groupKind == "CUSTOM")) {

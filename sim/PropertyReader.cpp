@@ -35,7 +35,6 @@ const PropertyTable<Chat>& chatProperties() {
         {"BOOKMARKED", [](const Chat& c) { return std::string(c.bookmarked ? "TRUE" : "FALSE"); }},
         {"MEMBERS", [](const Chat& c) { return joinWords(c.members, " "); }},
         {"POSTERS", [](const Chat& c) { return joinWords(c.posters, " "); }},
-        {"CHATMESSAGES", [](const Chat& c) { return joinIds(c.messages); }},
     };
     return table;
 }
@@ -124,6 +123,8 @@ std::string PropertyReader::chat(std::string_view rest) const {
     const Chat* found = state_.findChat(name);
     if (!found)
         return std::string(errors::invalidChatName);
+    if (equalsIgnoringCase(property, "CHATMESSAGES"))
+        return "CHAT " + std::string(name) + " CHATMESSAGES " + joinIds(state_.listed(found->messages));
     return propertyReply("CHAT", name, property, *found, chatProperties(), errors::invalidChatProperty);
 }
 

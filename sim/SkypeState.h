@@ -2,6 +2,7 @@
 
 #include "sim/SkypeRecords.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +15,17 @@ namespace sim {
 // an object. Not locked: its owner serialises access.
 class SkypeState {
 public:
+    // The order of the chat list and of each chat's message list: as added, or the other way round.
+    enum class ListOrder { OldestFirst, NewestFirst };
+
+    void setListOrder(ListOrder order) { listOrder_ = order; }
+    // The items, added oldest first, in the list order.
+    template <class Item> [[nodiscard]] std::vector<Item> listed(std::vector<Item> items) const {
+        if (listOrder_ == ListOrder::NewestFirst)
+            std::reverse(items.begin(), items.end());
+        return items;
+    }
+
     void setVersion(std::string version) { version_ = std::move(version); }
     [[nodiscard]] const std::string& version() const { return version_; }
 
@@ -60,6 +72,7 @@ private:
     std::map<int32_t, Call> calls_;
     std::map<std::string, MenuItem, std::less<>> menuItems_;
     std::vector<DeviceChange> deviceChanges_;
+    ListOrder listOrder_ = ListOrder::OldestFirst;
 };
 
 } // namespace sim

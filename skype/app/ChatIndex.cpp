@@ -12,7 +12,10 @@
 #include "skype/app/UniqueTimeKey.h"
 #include "ui/indicator/TrayIndicator.h"
 
+#include <algorithm>
+#include <exception>
 #include <string>
+#include <vector>
 
 namespace skype {
 
@@ -22,6 +25,29 @@ namespace {
 constexpr int32_t maxOldChatsInRow = 20;
 // A chat whose messages go on longer than this after its creation is exported in segments.
 constexpr runtime::time_span longChatAge(86400, 0);
+
+// The chats by their newest message id, newest first, so that old chats come after every newer one
+// whichever order the client lists them in. Listing ends at a stop request or at the first failure, which
+// is kept for the caller: what was listed before it still counts.
+[[nodiscard]] std::vector<ListedChat>
+byNewestMessage(const CCollection<IChat>& chats, const WorkerPacing& pacing, std::exception_ptr& failure) {
+    std::vector<ListedChat> listed;
+    try {
+        for (const auto& chat : chats) {
+            if (pacing.stopRequested())
+                break;
+            auto messages = chat->messages();
+            const int32_t newest = newestMessageId(messages);
+            listed.push_back({chat, std::move(messages), newest});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const ListedChat& a, const ListedChat& b) {
+        return a.newestMessageId > b.newestMessageId;
+    });
+    return listed;
+}
 
 } // namespace
 
@@ -50,24 +76,39 @@ bool ChatIndex::indexInstance(const std::shared_ptr<ISkype>& skype, const runtim
     const int32_t count = chats.count();
     runtime::logInfo("SkypeApi::buildChatIndexes() instance: %s, chats: %d",
                      skype->currentUserHandle().c_str(), count);
+    std::exception_ptr failure;
+    const auto listed = byNewestMessage(chats, pacing, failure);
+    const bool goOn = indexListed(skype, listed, count, bookmark, pacing);
+    if (failure)
+        std::rethrow_exception(failure);
+    return goOn;
+}
+
+bool ChatIndex::indexListed(const std::shared_ptr<ISkype>& skype, const std::vector<ListedChat>& listed,
+                            int32_t count, const runtime::time& bookmark, const WorkerPacing& pacing) {
     int32_t oldChatsInRow = 0;
-    for (int32_t j = 1; j <= count; ++j) {
+    int32_t indexed = 0;
+    for (const ListedChat& entry : listed) {
+        if (stopped(pacing))
+            return false;
         ui::TrayIndicator::instance().setProgressText(
-            runtime::formatText("Indexing chat history %d%%", 100 * j / count));
-        const auto& chat = chats.item(j);
-        const auto time = chatTime(*chat);
+            runtime::formatText("Indexing chat history %d%%", 100 * ++indexed / count));
+        const auto time = chatTime(entry.messages);
         if (time > bookmark) {
             oldChatsInRow = 0;
-            indexChat(skype, chat, time, bookmark);
+            indexChat(skype, entry.chat, time, bookmark);
         } else if (!time.isZero() && ++oldChatsInRow > maxOldChatsInRow) {
             return true;
         }
-        if (pacing.stopRequested()) {
-            runtime::logWarning("SkypeApi::buildChatIndexes() terminated");
-            return false;
-        }
         pacing.pause();
     }
+    return !stopped(pacing);
+}
+
+bool ChatIndex::stopped(const WorkerPacing& pacing) {
+    if (!pacing.stopRequested())
+        return false;
+    runtime::logWarning("SkypeApi::buildChatIndexes() terminated");
     return true;
 }
 

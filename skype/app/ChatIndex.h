@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/time.h"
+#include "skype/CCollection.h"
 #include "skype/app/WorkerPacing.h"
 
 #include <cstdint>
@@ -11,7 +12,15 @@
 namespace skype {
 
 class IChat;
+class IChatMessage;
 class ISkype;
+
+// A client's chat with its message list, as the indexing reads it.
+struct ListedChat {
+    std::shared_ptr<IChat> chat;
+    CCollection<IChatMessage> messages;
+    int32_t newestMessageId = 0;
+};
 
 // One chat, or one segment of a long chat, waiting for the history export.
 struct ChatIndexEntry {
@@ -40,6 +49,12 @@ private:
     // False when a stop was requested.
     [[nodiscard]] bool indexInstance(const std::shared_ptr<ISkype>& skype, const runtime::time& bookmark,
                                      const WorkerPacing& pacing);
+    // False when a stop was requested; true also when more than the allowed old chats in a row ended it.
+    [[nodiscard]] bool indexListed(const std::shared_ptr<ISkype>& skype,
+                                   const std::vector<ListedChat>& listed, int32_t count,
+                                   const runtime::time& bookmark, const WorkerPacing& pacing);
+    // Logs the stop when one was requested.
+    [[nodiscard]] static bool stopped(const WorkerPacing& pacing);
     void indexChat(const std::shared_ptr<ISkype>& skype, const std::shared_ptr<IChat>& chat,
                    const runtime::time& time, const runtime::time& bookmark);
     void indexSegments(const std::shared_ptr<ISkype>& skype, const std::shared_ptr<IChat>& chat,

@@ -4,6 +4,9 @@
 #include "skype/IChatMessage.h"
 #include "skype/app/UniqueTimeKey.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace skype {
 
 bool isQualifying(MessageType type, MessageStatus status) {
@@ -18,11 +21,21 @@ bool isQualifying(const IChatMessage& message) {
     return isQualifying(message.type(), status);
 }
 
-runtime::time chatTime(const IChat& chat) {
-    for (const auto& message : chat.messages())
+runtime::time chatTime(const CCollection<IChatMessage>& messages) {
+    std::vector<std::shared_ptr<IChatMessage>> newestFirst(messages.begin(), messages.end());
+    std::sort(newestFirst.begin(), newestFirst.end(),
+              [](const auto& a, const auto& b) { return a->id() > b->id(); });
+    for (const auto& message : newestFirst)
         if (isQualifying(*message))
             return runtime::time::fromComDate(message->timestamp());
     return {};
+}
+
+int32_t newestMessageId(const CCollection<IChatMessage>& messages) {
+    int32_t newest = 0;
+    for (const auto& message : messages)
+        newest = std::max(newest, message->id());
+    return newest;
 }
 
 std::map<runtime::time, std::shared_ptr<IChatMessage>> qualifyingMessages(const IChat& chat) {

@@ -23,7 +23,17 @@ const runtime::time bookmark(base, 0);
 using Kind = sim::MessageType;
 using Status = sim::MessageStatus;
 
-class SkypeApiHistoryTest : public skype_testing::SkypeApiFixture {};
+using ListOrder = sim::SkypeState::ListOrder;
+
+// Every history test runs with the client listing chats and messages either way round.
+class SkypeApiHistoryTest : public skype_testing::SkypeApiFixture,
+                            public testing::WithParamInterface<ListOrder> {
+protected:
+    void SetUp() override {
+        SkypeApiFixture::SetUp();
+        skype.updateState([order = GetParam()](sim::SkypeState& state) { state.setListOrder(order); });
+    }
+};
 
 // Each chat as "<UNIX seconds>: <message texts joined by |>".
 std::vector<std::string> describe(const core::ChatList& chats) {
@@ -41,16 +51,12 @@ std::string at(int64_t seconds, const std::string& texts) {
     return std::to_string(seconds) + ": " + texts;
 }
 
-TEST_F(SkypeApiHistoryTest, OnlySaidOrEmotedDeliveredMessagesDateAChat) {
+TEST_P(SkypeApiHistoryTest, OnlySaidOrEmotedDeliveredMessagesDateAChat) {
     connect([](ClientHistory& client) {
         client.chat("#topic-only", base - 10);
         (void)client.message("#topic-only", base + 100, Kind::SetTopic);
         client.chat("#still-sending", base - 10);
         (void)client.message("#still-sending", base + 100, Kind::Said, Status::Sending);
-        // The first message in the chat's own order dates it, not the newest.
-        client.chat("#listed-old-first", base - 1000);
-        (void)client.message("#listed-old-first", base - 100);
-        (void)client.message("#listed-old-first", base + 100);
         client.chat("#at-the-bookmark", base - 10);
         (void)client.message("#at-the-bookmark", base);
         client.chat("#new", base - 10, "New plans");
@@ -63,7 +69,7 @@ TEST_F(SkypeApiHistoryTest, OnlySaidOrEmotedDeliveredMessagesDateAChat) {
     const auto chats = api.getChats(bookmark, 10);
     ASSERT_EQ(chats.size(), 1u);
     const auto& chat = *chats[0];
-    EXPECT_EQ(chat.timestamp(), runtime::time(base + 100, 0));
+    EXPECT_EQ(chat.timestamp(), runtime::time(base + 200, 0));
     EXPECT_EQ(chat.topic(), "New plans");
     EXPECT_FALSE(chat.flagged());
     const auto messages = chat.copyMessages();
@@ -78,39 +84,55 @@ TEST_F(SkypeApiHistoryTest, OnlySaidOrEmotedDeliveredMessagesDateAChat) {
     EXPECT_EQ(participants.ownUser().identifier, "me");
 }
 
-TEST_F(SkypeApiHistoryTest, MoreThanTwentyOldChatsInARowEndTheClientsIndexing) {
+// The newest message dates a chat, so a new message in an old conversation is exported with it.
+TEST_P(SkypeApiHistoryTest, TheNewestMessageDatesAChat) {
     connect([](ClientHistory& client) {
-        auto oldChat = [&](const std::string& name) {
+        client.chat("#old-conversation", base - 1000);
+        (void)client.message("#old-conversation", base - 100, Kind::Said, Status::Read, "old");
+        (void)client.message("#old-conversation", base + 100, Kind::Said, Status::Read, "new");
+        (void)client.message("#old-conversation", base + 150, Kind::SetTopic);
+        client.chat("#quiet", base - 1000);
+        (void)client.message("#quiet", base - 100);
+    });
+
+    EXPECT_EQ(api.getChatCount(bookmark), 1);
+    EXPECT_THAT(describe(api.getChats(bookmark, 10)), testing::ElementsAre(at(base + 100, "old new")));
+}
+
+// Chats are taken newest message first, wherever the client lists them: a new chat listed behind many
+// old ones is found, and more than twenty old chats in a row still end the indexing.
+TEST_P(SkypeApiHistoryTest, MoreThanTwentyOldChatsInARowEndTheClientsIndexing) {
+    int32_t misnumbered = 0;
+    connect([&](ClientHistory& client) {
+        // Numbered before all the old chats although dated later: it comes after them, and is never read.
+        client.chat("#misnumbered", base);
+        misnumbered = client.message("#misnumbered", base + 300, Kind::Said, Status::Read, "never seen");
+        for (int i = 0; i < 21; ++i) {
+            const std::string name = "#old" + std::to_string(i);
             client.chat(name, base - 1000);
             (void)client.message(name, base - 100);
-        };
-        for (int i = 0; i < 20; ++i)
-            oldChat("#old-a" + std::to_string(i));
+        }
         // Without a dated message a chat is not old either.
         client.chat("#topic-only", base - 1000);
         (void)client.message("#topic-only", base - 100, Kind::SetTopic);
-        client.chat("#after-twenty", base);
-        (void)client.message("#after-twenty", base + 100, Kind::Said, Status::Read, "kept");
-        for (int i = 0; i < 21; ++i)
-            oldChat("#old-b" + std::to_string(i));
-        client.chat("#after-twenty-one", base);
-        (void)client.message("#after-twenty-one", base + 200, Kind::Said, Status::Read, "never seen");
+        client.chat("#new", base);
+        (void)client.message("#new", base + 100, Kind::Said, Status::Read, "kept");
     });
 
     EXPECT_EQ(api.getChatCount(bookmark), 1);
     EXPECT_THAT(describe(api.getChats(bookmark, 10)), testing::ElementsAre(at(base + 100, "kept")));
+    EXPECT_FALSE(skype.findReceived("GET CHATMESSAGE " + std::to_string(misnumbered) + " ").has_value());
 }
 
-TEST_F(SkypeApiHistoryTest, ALongChatIsExportedInSegmentsSplitAtPausesOverTwoHours) {
+TEST_P(SkypeApiHistoryTest, ALongChatIsExportedInSegmentsSplitAtPausesOverTwoHours) {
     const int64_t first = base + 3 * day;
     const int64_t second = first + 7200;
     const int64_t third = second + 7201;
-    // Listed newest first, as Skype does: the newest message dates the chat.
     connect([&](ClientHistory& client) {
         client.chat("#long", base);
-        (void)client.message("#long", third, Kind::Said, Status::Read, "three");
-        (void)client.message("#long", second, Kind::Said, Status::Read, "two");
         (void)client.message("#long", first, Kind::Said, Status::Read, "one");
+        (void)client.message("#long", second, Kind::Said, Status::Read, "two");
+        (void)client.message("#long", third, Kind::Said, Status::Read, "three");
     });
 
     EXPECT_EQ(api.getChatCount({}), 2);
@@ -125,7 +147,7 @@ TEST_F(SkypeApiHistoryTest, ALongChatIsExportedInSegmentsSplitAtPausesOverTwoHou
     EXPECT_THAT(describe(api.getChats(afterSecond, 10)), testing::ElementsAre(at(third, "three")));
 }
 
-TEST_F(SkypeApiHistoryTest, AnExportOfOneChatSkipsChatsLeftWithoutMessages) {
+TEST_P(SkypeApiHistoryTest, AnExportOfOneChatSkipsChatsLeftWithoutMessages) {
     connect([](ClientHistory& client) {
         client.chat("#old", base - 100);
         (void)client.message("#old", base - 50);
@@ -147,7 +169,7 @@ TEST_F(SkypeApiHistoryTest, AnExportOfOneChatSkipsChatsLeftWithoutMessages) {
     EXPECT_THAT(describe(api.getChats(first[0]->timestamp(), 1)), testing::ElementsAre(at(base + 300, "c")));
 }
 
-TEST_F(SkypeApiHistoryTest, AStopDuringAnExportAnswersItAndTheWaitingRequestsEmpty) {
+TEST_P(SkypeApiHistoryTest, AStopDuringAnExportAnswersItAndTheWaitingRequestsEmpty) {
     connect([](ClientHistory& client) {
         client.chat("#busy", base);
         for (int i = 0; i < 300; ++i)
@@ -173,6 +195,12 @@ TEST_F(SkypeApiHistoryTest, AStopDuringAnExportAnswersItAndTheWaitingRequestsEmp
     EXPECT_TRUE(api.getChats(bookmark, 10).empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(ListOrders, SkypeApiHistoryTest,
+                         testing::Values(ListOrder::OldestFirst, ListOrder::NewestFirst),
+                         [](const testing::TestParamInfo<ListOrder>& info) {
+                             return info.param == ListOrder::OldestFirst ? "OldestFirst" : "NewestFirst";
+                         });
+
 // Requests that get no answer fail soon.
 class SkypeApiFailureTest : public skype_testing::SkypeApiFixture {
 protected:
@@ -181,9 +209,10 @@ protected:
 
 TEST_F(SkypeApiFailureTest, AFailingRequestEndsTheJobButKeepsWhatItGathered) {
     connect([](ClientHistory& client) {
+        int64_t time = base;
         for (const std::string name : {"#a", "#b", "#c"}) {
             client.chat(name, base);
-            (void)client.message(name, base + 100, Kind::Said, Status::Read, name);
+            (void)client.message(name, time += 100, Kind::Said, Status::Read, name);
         }
     });
     skype.addFault({"GET CHAT #b CHATMESSAGES", sim::FaultKind::Withhold, {}, {}, 1});
