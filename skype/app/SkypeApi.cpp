@@ -347,12 +347,12 @@ void SkypeApi::forEachListenerWhenConnected(const std::function<void(ISkypeEvent
         forEachListener(call);
 }
 
-// Recordings newer than the call bookmark were never stored, so they move to the call folder, where the
-// next start finds them again; the rest of the temporary folder goes. A failed move keeps the folder.
+// Recordings not known to be stored move to the call folder, where the next start finds them again; the
+// rest of the temporary folder goes. A failed move keeps the folder.
 void SkypeApi::clearTemporaryRecordings() {
     try {
         const auto folder = recording::temporaryRecordingsFolder();
-        const auto unstored = recordingsAfter(folder, settings_.getCallBookmark());
+        const auto unstored = unstoredRecordings(folder, settings_.getCallBookmark());
         if (!unstored.empty()) {
             const auto target = keptRecordingsFolder();
             for (const auto& file : unstored)

@@ -8,12 +8,12 @@
 
 namespace skype {
 
-std::vector<std::filesystem::path> recordingsAfter(const std::filesystem::path& folder,
-                                                   const runtime::time& bookmark) {
+std::vector<std::filesystem::path> unstoredRecordings(const std::filesystem::path& folder,
+                                                      const runtime::time& bookmark) {
     std::vector<std::filesystem::path> files;
     for (const auto& name : runtime::listFiles(folder, "*.mp3")) {
         const auto parsed = recording::parseRecordingName(std::filesystem::path(name).stem().string());
-        if (parsed && parsed->start > bookmark)
+        if (!parsed || parsed->start > bookmark)
             files.push_back(folder / name);
     }
     return files;

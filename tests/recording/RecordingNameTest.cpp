@@ -45,10 +45,11 @@ TEST_F(RecordingNameTest, ParsesNamesWithAndWithoutParts) {
         {"2013-05-04 07.08.09 with bob", true, "bob", std::nullopt},
         {"2013-05-04 07.08.09 with bob 07", true, "bob", 7},
         {"2013-05-04 07.08.09 with +4930[slash]123_45 12", true, "+4930[slash]123_45", 12},
-        {"2013-05-04 07.08.09 with Bob Smith", false, "", std::nullopt},
-        {"2013-05-04 07.08.09 with bob 1", false, "", std::nullopt},
-        {"2013-05-04 07.08.09 with bob 123", false, "", std::nullopt},
-        {"2013-05-04 07.08.09 with bob xy", false, "", std::nullopt},
+        {"2013-05-04 07.08.09 with Bob Smith", true, "Bob Smith", std::nullopt},
+        {"2013-05-04 07.08.09 with Bob Smith 03", true, "Bob Smith", 3},
+        {"2013-05-04 07.08.09 with bob 1", true, "bob 1", std::nullopt},
+        {"2013-05-04 07.08.09 with bob 123", true, "bob 123", std::nullopt},
+        {"2013-05-04 07.08.09 with bob xy", true, "bob xy", std::nullopt},
         {"2013-05-04 07.08.09 and bob", false, "", std::nullopt},
         {"holiday with bob", false, "", std::nullopt},
         {"", false, "", std::nullopt},
@@ -65,12 +66,31 @@ TEST_F(RecordingNameTest, ParsesNamesWithAndWithoutParts) {
     }
 }
 
-TEST_F(RecordingNameTest, AFileNameParsesBackToItsParts) {
-    const auto file = recordingFileName("/calls", start, "alice:x/y");
-    const auto parsed = parseRecordingName(file.stem().string());
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->start, start);
-    EXPECT_EQ(parsed->participant, "alice_x[slash]y");
+// Whatever the partner is called, the first file parses back as a first file of that partner.
+TEST_F(RecordingNameTest, EveryFileNameParsesBackToItsStartAndPartner) {
+    const struct {
+        const char* partner;
+        const char* participant;
+    } rows[] = {
+        {"bob", "bob"},
+        {"alice:x/y", "alice_x[slash]y"},
+        {"John Smith", "John Smith"},
+        {"Anna Maria  de la Cruz", "Anna Maria  de la Cruz"},
+        {"Room 12", "Room_12"},
+        {"Carol Café 7", "Carol Café 7"},
+        {"+4930 123 456", "+4930 123 456"},
+        {" with ", " with "},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.partner);
+        const auto file = recordingFileName("/calls", start, row.partner);
+        const auto parsed = parseRecordingName(file.stem().string());
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->start, start);
+        EXPECT_EQ(parsed->participant, row.participant);
+        EXPECT_EQ(parsed->part, std::nullopt);
+    }
 }
 
 TEST_F(RecordingNameTest, FirstFilesSortBeforeTheirParts) {

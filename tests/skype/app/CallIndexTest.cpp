@@ -69,7 +69,7 @@ TEST_F(CallIndexTest, SeparatesCallsOfOtherTimesAndPartnersWithTheSamePrefix) {
 
 TEST_F(CallIndexTest, SkipsFilesThatAreNoRecordingsAndCountsUnmeasurableOnesAsNoLength) {
     touch("notes.mp3");
-    touch("2023-11-14 22.13.20 with two words.mp3");
+    touch("2023-11-14 22.13.20 and bob.mp3");
     auto sound = recordingName(first, "dave");
     touch(sound.replace(sound.size() - 4, 4, ".wav"));
     touch(recordingName(second, "carol"));

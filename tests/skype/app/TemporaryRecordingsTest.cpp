@@ -26,16 +26,18 @@ std::string contentOf(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(input), {}};
 }
 
-TEST(TemporaryRecordingsTest, ListsEveryPartOfTheRecordingsLaterThanTheBookmark) {
+TEST(TemporaryRecordingsTest, ListsEveryFileNotKnownToBeStored) {
     testing_support::temp_dir folder;
     const auto later = bookmark.add(runtime::time_span(1, 0));
-    for (const auto& name : {recordingName(bookmark, "bob"), recordingName(later, "carol"),
-                             recordingName(later, "carol", "01"), std::string("notes.mp3")})
+    for (const auto& name :
+         {recordingName(bookmark, "bob"), recordingName(later, "carol"), recordingName(later, "carol", "01"),
+          recordingName(later, "John Smith"), std::string("notes.mp3"), std::string("notes.txt")})
         write(folder / name, "x");
 
-    EXPECT_THAT(skype::recordingsAfter(folder.path(), bookmark),
+    EXPECT_THAT(skype::unstoredRecordings(folder.path(), bookmark),
                 UnorderedElementsAre(folder / recordingName(later, "carol"),
-                                     folder / recordingName(later, "carol", "01")));
+                                     folder / recordingName(later, "carol", "01"),
+                                     folder / recordingName(later, "John Smith"), folder / "notes.mp3"));
 }
 
 TEST(TemporaryRecordingsTest, MovesARecordingButNeverOverAnExistingFile) {
