@@ -39,7 +39,9 @@ void Mixer::stop() {
     runtime::logInfo("Mixer::stop()");
     {
         std::lock_guard lock(mixing_);
+        writeQueued();
         encoding_ = false;
+        clearQueues();
     }
     std::lock_guard lock(encoderLock_);
     if (encoder_)
@@ -55,6 +57,14 @@ std::vector<std::filesystem::path> Mixer::files() const {
 Mixer::clock::time_point Mixer::startTime() const {
     std::lock_guard lock(encoderLock_);
     return startTime_;
+}
+
+// Audio that waited for its partner's goes out unmixed, oldest first: the partner sends nothing more.
+void Mixer::writeQueued() {
+    for (const queue& channel : queues_)
+        for (const ChannelBuffer& buffer : channel)
+            if (encoding_)
+                output(buffer.samples);
 }
 
 void Mixer::clearQueues() {

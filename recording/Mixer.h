@@ -56,6 +56,7 @@ private:
     void mixWithQueue(std::vector<int16_t> samples, queue& own, queue& other, clock::time_point now);
     void boundQueue(queue& own);
     void output(std::span<const int16_t> samples);
+    void writeQueued();
     void closeEncoder();
     void clearQueues();
 

@@ -169,6 +169,18 @@ TEST_F(MixerTest, AStalledPartnerDoesNotLetTheQueueGrowWithoutBound) {
     EXPECT_EQ(audio.blocks.back(), constant(piece, 19));
 }
 
+TEST_F(MixerTest, AudioStillQueuedOnOneChannelIsWrittenUnmixedAtStop) {
+    mixer.start("call.mp3", 1, 0);
+    deliver(1, constant(10, 7));
+    deliver(1, constant(20, 8));
+    deliver(0, constant(5, 1)); // mixes with the start of the first piece
+    mixer.stop();
+    EXPECT_THAT(audio.blocks, ElementsAre(constant(5, 8), constant(5, 7), constant(20, 8)));
+    EXPECT_TRUE(audio.closed);
+    deliver(1, constant(10, 9));
+    EXPECT_EQ(audio.blocks.size(), 3u) << "nothing after the stop";
+}
+
 TEST_F(MixerTest, RestartDropsQueuedAudioAndOpensANewOutput) {
     mixer.start("first.mp3", 1, 0);
     deliver(0, constant(10, 1));
