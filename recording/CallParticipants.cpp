@@ -65,14 +65,14 @@ void addGroups(skype::ISkype& skype, core::Participants& participants) {
 } // namespace
 
 core::Participants callParticipants(skype::ISkype& skype, const std::vector<int32_t>& callIds,
-                                    const std::string& firstPartner) {
+                                    const core::Participant& firstPartner) {
     try {
         return askSkype(skype, callIds);
     } catch (const std::exception& error) {
         runtime::logError("cannot read the participants of the recorded call: %s", error.what());
     }
     core::Participants participants;
-    participants.add({firstPartner, {}, {}});
+    participants.add(firstPartner);
     return participants;
 }
 

@@ -114,7 +114,7 @@ std::vector<int32_t> Conference::startRecording() {
         return {};
     const auto call = skype_->call(std::to_string(activeCalls_.front()));
     startTime_ = runtime::time::now();
-    firstPartner_ = partnerText(*call);
+    firstPartner_ = {partnerText(*call), call->partnerDisplayName(), {}};
     nameOutputFile(folder());
     recorder_.start(outputFile_, settings_.getQuality(), settings_.getMailServer().recordingLimit);
     recording_ = true;
@@ -127,11 +127,11 @@ std::vector<int32_t> Conference::startRecording() {
 }
 
 void Conference::nameOutputFile(const std::filesystem::path& folder) {
-    outputFile_ = recordingFileName(folder, startTime_, firstPartner_);
+    outputFile_ = recordingFileName(folder, startTime_, firstPartner_.identifier);
     // Names go by the second: a recording started again at once must not overwrite the one before.
     while (std::filesystem::exists(outputFile_)) {
         startTime_ = startTime_.add(runtime::time_span(1, 0));
-        outputFile_ = recordingFileName(folder, startTime_, firstPartner_);
+        outputFile_ = recordingFileName(folder, startTime_, firstPartner_.identifier);
     }
 }
 

@@ -78,7 +78,7 @@ private:
     std::jthread portCheck_;
     skype::SkypeProperties& settings_;
     core::CallDirection type_ = core::CallDirection::None;
-    std::string firstPartner_; // kept for the call record when Skype cannot be asked any more
+    core::Participant firstPartner_; // kept for the call record when Skype cannot be asked any more
 };
 
 } // namespace recording
