@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,7 +36,9 @@ protected:
     static void TearDownTestSuite() { dovecot.reset(); }
 
     void SetUp() override {
+        // Named after the test; a parameterised test's "/" is no character for a login.
         user = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(user.begin(), user.end(), '/', '-');
         dovecot->addUser(user, password);
     }
     void TearDown() override {
@@ -44,9 +47,11 @@ protected:
             dovecot->start();
     }
 
-    // The mail server as a user enters it, and the login as the options dialog stores it.
-    void useMailbox() {
-        useSettings("[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot->host() +
+    // The mail server as a user enters it, and the login as the options dialog stores it; more settings of
+    // the call history section may come first.
+    void useMailbox(const std::string& callHistoryLines = {}) {
+        useSettings(callHistoryLines +
+                    "[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot->host() +
                     "\nmail_server_ssl=true\nmail_server_port=" + std::to_string(dovecot->imapsPort()) +
                     "\nca_file=" + dovecot->caFile().string() + "\n");
         plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings);

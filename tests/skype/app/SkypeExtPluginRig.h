@@ -84,12 +84,16 @@ protected:
     void useSettings(const std::string& lines) { writeSettings(lines); }
 
     void startPlugin(core::ApiGuard::Clock clock = &runtime::time::now) {
+        launchPlugin(std::move(clock));
+        waitForSynchronisations(1);
+    }
+    // Without waiting for the first synchronisation, which needs a reachable mailbox.
+    void launchPlugin(core::ApiGuard::Clock clock = &runtime::time::now) {
         if (!plugin)
             plugin =
                 std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings, std::move(clock));
         ASSERT_TRUE(plugin->start());
         plugin->skypeGui().setObserver(&tray);
-        waitForSynchronisations(1);
     }
     void restartPlugin() {
         plugin->stop();
