@@ -4,8 +4,25 @@
 #include "runtime/pruntime_error.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace recording {
+
+namespace {
+
+// Recordings are private conversations: only their owner may read them, even under a permissive umask.
+[[nodiscard]] std::FILE* openPrivately(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(descriptor, "wb");
+    if (stream == nullptr)
+        ::close(descriptor);
+    return stream;
+}
+
+} // namespace
 
 Encoder::Encoder(std::filesystem::path file, int32_t quality, int32_t sizeLimit)
     : lame_(bitRate(quality)), buffer_(bufferSize), sizeLimit_(static_cast<uint32_t>(sizeLimit)) {
@@ -39,7 +56,7 @@ std::filesystem::path Encoder::partName(const std::filesystem::path& first, unsi
 }
 
 void Encoder::open(const std::filesystem::path& file) {
-    file_.reset(std::fopen(file.c_str(), "wb"));
+    file_.reset(openPrivately(file));
     if (!file_)
         throw runtime::pruntime_error("cannot open mp3 output");
     written_ = 0;

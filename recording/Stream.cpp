@@ -1,6 +1,7 @@
 #include "recording/Stream.h"
 
 #include "recording/Mixer.h"
+#include "recording/PeerCredentials.h"
 #include "runtime/log.h"
 
 #include <boost/asio/socket_base.hpp>
@@ -50,15 +51,30 @@ void Stream::handleAccept(const boost::system::error_code& error) {
     runtime::logInfo("Stream_%s::handle_accept()", channelWord());
     if (error)
         return;
+    auto accepted = std::make_shared<tcp::socket>(std::move(pending_));
+    pending_ = tcp::socket(acceptor_.get_executor());
+    // Any local user may connect to a loopback port; only our own user's Skype may feed the recording.
+    if (PeerCredentials::of(*accepted).isOwnUser())
+        replaceConnection(std::move(accepted));
+    else
+        refuse(*accepted);
+    acceptNext();
+}
+
+void Stream::replaceConnection(std::shared_ptr<tcp::socket> accepted) {
     if (connection_) {
         runtime::logError("Stream_%s::handle_accept()", channelWord());
         boost::system::error_code ignored;
         connection_->close(ignored);
     }
-    connection_ = std::make_shared<tcp::socket>(std::move(pending_));
+    connection_ = std::move(accepted);
     readNext();
-    pending_ = tcp::socket(acceptor_.get_executor());
-    acceptNext();
+}
+
+void Stream::refuse(tcp::socket& accepted) {
+    runtime::logWarning("Stream_%s::handle_accept() refused a connection of another user", channelWord());
+    boost::system::error_code ignored;
+    accepted.close(ignored);
 }
 
 void Stream::readNext() {

@@ -12,8 +12,9 @@ namespace recording {
 class Mixer;
 
 // The receiving end of one audio port: accepts Skype's connection on the loopback interface and hands
-// every read to the mixer under its channel (0 microphone, 1 output). A newer connection replaces an
-// older one; a closed connection leaves the port listening for the next.
+// every read to the mixer under its channel (0 microphone, 1 output). A newer connection of our own user
+// replaces an older one; other users' connections are closed at once; a closed connection leaves the port
+// listening for the next.
 class Stream {
 public:
     static constexpr size_t readSize = 1600;
@@ -28,6 +29,8 @@ private:
     [[nodiscard]] const char* channelWord() const { return channel_ == 0 ? "mic" : "output"; }
     void acceptNext();
     void handleAccept(const boost::system::error_code& error);
+    void replaceConnection(std::shared_ptr<boost::asio::ip::tcp::socket> accepted);
+    void refuse(boost::asio::ip::tcp::socket& accepted);
     void readNext();
     void handleRead(const boost::system::error_code& error, size_t count);
 

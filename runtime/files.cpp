@@ -1,13 +1,22 @@
 #include "runtime/files.h"
 
+#include <cerrno>
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace runtime {
 
 bool createDirectories(const std::filesystem::path& path) noexcept {
     std::error_code error;
-    std::filesystem::create_directories(path, error);
+    if (path.empty() || std::filesystem::is_directory(path, error))
+        return !path.empty();
+    // Folders we create hold private data (settings, recordings): only their owner may enter them.
+    const std::filesystem::path parent = path.parent_path();
+    if (parent != path && !parent.empty() && !createDirectories(parent))
+        return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
     return std::filesystem::is_directory(path, error);
 }
 

@@ -7,7 +7,8 @@
 
 namespace runtime {
 
-// Creates the directory and its missing parents; true when the directory exists afterwards.
+// Creates the directory and its missing parents, each private to the user (0700); existing folders keep
+// their mode. True when the directory exists afterwards.
 [[nodiscard]] bool createDirectories(const std::filesystem::path& path) noexcept;
 
 // Names of the files (not directories) in the folder that match the shell wildcard pattern, in the

@@ -4,6 +4,7 @@
 
 #include "runtime/pruntime_error.h"
 #include "tests/support/run_process.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -91,6 +92,17 @@ TEST(EncoderTest, SplitsIntoNumberedPartsNearTheSizeLimit) {
         total += decodedSamples(part);
     }
     EXPECT_NEAR(static_cast<double>(total), 25.0 * samplesPerSecond, 0.3 * samplesPerSecond);
+}
+
+TEST(EncoderTest, EveryPartIsReadableByTheUserAlone) {
+    const testing_support::scoped_umask mask(022);
+    testing_support::temp_dir folder;
+    Encoder encoder(folder / "call with bob.mp3", 1, static_cast<int32_t>(Encoder::splitMargin + 20000));
+    encodeInPieces(encoder, tone(12.0));
+    encoder.close();
+    ASSERT_GT(encoder.files().size(), 1u);
+    for (const auto& part : encoder.files())
+        EXPECT_EQ(testing_support::modeOnDisk(part), 0600u) << part;
 }
 
 TEST(EncoderTest, ASmallOrZeroLimitNeverSplits) {

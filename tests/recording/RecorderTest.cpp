@@ -1,6 +1,7 @@
 #include "recording/Recorder.h"
 #include "recording/mp3_duration.h"
 
+#include "tests/support/other_user_client.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace recording {
@@ -24,15 +26,34 @@ std::vector<int16_t> tone(size_t count, double frequency) {
     return samples;
 }
 
-void stream(uint16_t port, const std::vector<int16_t>& samples) {
-    asio::io_context io;
+tcp::socket connectTo(asio::io_context& io, uint16_t port) {
     tcp::socket socket(io);
     socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
-    asio::write(socket, asio::buffer(samples));
-    socket.shutdown(tcp::socket::shutdown_send);
-    std::array<char, 1> byte{};
+    return socket;
+}
+
+// Returns once the recorder has read everything and closed.
+void finish(tcp::socket& socket) {
     boost::system::error_code closed;
-    socket.read_some(asio::buffer(byte), closed); // returns once the recorder has read everything and closed
+    socket.shutdown(tcp::socket::shutdown_send, closed);
+    std::array<char, 1> byte{};
+    socket.read_some(asio::buffer(byte), closed);
+}
+
+void stream(uint16_t port, const std::vector<int16_t>& samples) {
+    asio::io_context io;
+    tcp::socket socket = connectTo(io, port);
+    asio::write(socket, asio::buffer(samples));
+    finish(socket);
+}
+
+// What mpg123, an independent decoder, gets out of the file.
+std::vector<int16_t> decode(const std::filesystem::path& file) {
+    const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", file.string()});
+    EXPECT_EQ(decoded.exitCode, 0);
+    std::vector<int16_t> samples(decoded.output.size() / 2);
+    std::memcpy(samples.data(), decoded.output.data(), samples.size() * 2);
+    return samples;
 }
 
 TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
@@ -50,11 +71,50 @@ TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
     EXPECT_FALSE(recorder.isRunning());
     ASSERT_THAT(recorder.files(), testing::ElementsAre(file));
 
-    const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", file.string()});
-    ASSERT_EQ(decoded.exitCode, 0);
-    EXPECT_NEAR(static_cast<double>(decoded.output.size() / 2), samples,
-                0.25 * 16000); // encoder delay and padding
+    EXPECT_NEAR(static_cast<double>(decode(file).size()), samples, 0.25 * 16000); // encoder delay and padding
     EXPECT_EQ(mp3_duration(file), 4);
+}
+
+TEST(RecorderTest, AnotherUsersConnectionIsRefusedAndTheCallGoesOnRecording) {
+    testing_support::temp_dir folder;
+    const auto file = folder / "call with bob.mp3";
+    Recorder recorder;
+    recorder.start(file, 1, 20971519);
+    asio::io_context io;
+    tcp::socket mic = connectTo(io, recorder.micPort());
+    tcp::socket output = connectTo(io, recorder.outputPort());
+    const size_t half = 2 * 16000;
+    const auto micSamples = tone(half, 440);
+    const auto outputSamples = tone(half, 660);
+    const auto sendBoth = [&] {
+        boost::system::error_code micError;
+        std::thread micWriter([&] { asio::write(mic, asio::buffer(micSamples), micError); });
+        boost::system::error_code outputError;
+        asio::write(output, asio::buffer(outputSamples), outputError);
+        micWriter.join();
+        EXPECT_FALSE(micError);
+        EXPECT_FALSE(outputError);
+    };
+    sendBoth();
+
+    const std::vector<int16_t> loud(16000, 30000);
+    const auto outcome = testing_support::connectAsOtherUser(
+        recorder.outputPort(), std::span(reinterpret_cast<const uint8_t*>(loud.data()), loud.size() * 2));
+    if (outcome == testing_support::other_user_outcome::not_permitted)
+        GTEST_SKIP() << "acting as another user needs root";
+    EXPECT_EQ(outcome, testing_support::other_user_outcome::closed_by_server);
+
+    sendBoth();
+    finish(mic);
+    finish(output);
+    recorder.stop();
+    const auto decoded = decode(file);
+    EXPECT_NEAR(static_cast<double>(decoded.size()), 2 * half, 0.25 * 16000);
+    // The two tones add up to 12000 at most; the other user's audio would reach full scale.
+    int peak = 0;
+    for (const int16_t sample : decoded)
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    EXPECT_LT(peak, 20000);
 }
 
 TEST(RecorderTest, CanRecordAgainIntoANewFile) {

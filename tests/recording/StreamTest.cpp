@@ -2,6 +2,7 @@
 #include "recording/Mixer.h"
 
 #include "runtime/file_tracer.h"
+#include "tests/support/other_user_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
+using testing_support::other_user_outcome;
 using testing_support::waitFor;
 
 // Collects the mixed output, so a test can compare it with what it sent.
@@ -154,6 +156,34 @@ TEST_F(StreamTest, ASecondConnectionReplacesTheFirst) {
     send(second, ramp(400, 0), 800);
     send(micClient, ramp(400, 0), 800);
     EXPECT_TRUE(waitFor([&] { return mixedCount() == 400; }));
+}
+
+TEST_F(StreamTest, AnotherUsersConnectionIsRefusedWhileSkypesGoesOnDelivering) {
+    tcp::socket micClient = connect(mic.port());
+    tcp::socket outputClient = connect(output.port());
+    const auto micSamples = ramp(800, 0);
+    const auto outputSamples = ramp(800, 7);
+    const auto sendBoth = [&] {
+        send(micClient, micSamples, 1600);
+        send(outputClient, outputSamples, 1600);
+    };
+    sendBoth();
+    ASSERT_TRUE(waitFor([&] { return mixedCount() == 800; }));
+
+    const std::vector<int16_t> loud(8000, 30000);
+    const std::span bytes(reinterpret_cast<const uint8_t*>(loud.data()), loud.size() * 2);
+    for (const Stream* receiver : {&mic, &output}) {
+        const other_user_outcome outcome = testing_support::connectAsOtherUser(receiver->port(), bytes);
+        if (outcome == other_user_outcome::not_permitted)
+            GTEST_SKIP() << "acting as another user needs root";
+        EXPECT_EQ(outcome, other_user_outcome::closed_by_server) << (receiver == &mic ? "mic" : "output");
+    }
+
+    sendBoth();
+    ASSERT_TRUE(waitFor([&] { return mixedCount() == 1600; }));
+    std::lock_guard guard(lock);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        ASSERT_EQ(mixed[i], micSamples[i % 800] + outputSamples[i % 800]) << i;
 }
 
 } // namespace

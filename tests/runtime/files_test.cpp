@@ -1,4 +1,5 @@
 #include "runtime/files.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -17,6 +18,19 @@ TEST(FilesTest, CreateDirectoriesMakesMissingParents) {
     EXPECT_TRUE(createDirectories(nested));
     EXPECT_TRUE(std::filesystem::is_directory(nested));
     EXPECT_TRUE(createDirectories(nested)) << "an existing directory counts as success";
+}
+
+TEST(FilesTest, CreatedDirectoriesArePrivateAndExistingOnesKeepTheirMode) {
+    const testing_support::scoped_umask mask(022);
+    testing_support::temp_dir folder;
+    const auto existing = folder / "existing";
+    std::filesystem::create_directory(existing);
+    std::filesystem::permissions(existing, std::filesystem::perms(0755));
+    ASSERT_TRUE(createDirectories(existing / "a/b"));
+    ASSERT_TRUE(createDirectories(existing));
+    EXPECT_EQ(testing_support::modeOnDisk(existing), 0755u);
+    EXPECT_EQ(testing_support::modeOnDisk(existing / "a"), 0700u);
+    EXPECT_EQ(testing_support::modeOnDisk(existing / "a/b"), 0700u);
 }
 
 TEST(FilesTest, CreateDirectoriesReportsFailureWithoutThrowing) {
