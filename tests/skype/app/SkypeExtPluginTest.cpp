@@ -213,8 +213,11 @@ TEST_F(SkypeExtPluginTest, ThreeDisconnectionsWithinTwentySecondsStopTheWorkerUn
             ASSERT_TRUE(waitFor([&] { return tray.count("connect dialog closed") == lost + 1; }));
         }
     }
-    EXPECT_EQ(plugin->status(),
-              (ComponentStatus{StatusCode::CommunicationError, "Skype API runtime problem"}));
+    // The tray hears of the loss just before the guard counts it.
+    EXPECT_TRUE(waitFor([&] {
+        return plugin->status() ==
+               ComponentStatus{StatusCode::CommunicationError, "Skype API runtime problem"};
+    }));
     EXPECT_TRUE(log.contains("E ApiGuard::disconnect() attempt limit exceeded"));
     ASSERT_TRUE(waitFor([&] {
         plugin->history().open();
