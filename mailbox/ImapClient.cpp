@@ -77,6 +77,45 @@ void trackUpload(size_t current, size_t maximum, void* context) {
             static_cast<int>(std::min<size_t>(100, current * 100 / maximum));
 }
 
+// Throws pruntime_error naming the step and the reason when libetpan reports a failure.
+void require(int result, const char* step, const imap_traffic& traffic) {
+    if (etpanSucceeded(result))
+        return;
+    const std::string reason =
+        traffic.control.failure.empty() ? explainEtpanResult(result) : traffic.control.failure;
+    throw runtime::pruntime_error(reason.empty() ? std::string(step) : std::string(step) + ": " + reason);
+}
+
+// libetpan keeps what the server answers with the session.
+void readCapabilities(mailimap& session, const imap_traffic& traffic) {
+    mailimap_capability_data* capabilities = nullptr;
+    require(mailimap_capability(&session, &capabilities), "CAPABILITY failed", traffic);
+    mailimap_capability_data_free(capabilities);
+}
+
+bool knowsCapabilities(const mailimap& session) {
+    return session.imap_connection_info != nullptr &&
+           session.imap_connection_info->imap_capability != nullptr;
+}
+
+// True once the session runs through TLS, false when the server does not offer STARTTLS (or logged the
+// session in with its greeting, after which STARTTLS is not allowed). Every failure on the way throws: a
+// server that offers TLS never gets the login in the clear.
+bool startTlsWhenOffered(mailimap& session, const imap_endpoint& endpoint, const imap_traffic& traffic) {
+    if (session.imap_state != MAILIMAP_STATE_NON_AUTHENTICATED)
+        return false;
+    if (!knowsCapabilities(session))
+        readCapabilities(session, traffic);
+    if (mailimap_has_extension(&session, "STARTTLS") == 0)
+        return false;
+    // libetpan refuses an answer followed by more in the clear, which anyone on the way could have put there.
+    require(mailimap_starttls(&session), "STARTTLS failed", traffic);
+    socketStreamOf(session.imap_stream).upgradeToTls(endpoint);
+    // Those from before TLS may have been tampered with.
+    readCapabilities(session, traffic);
+    return true;
+}
+
 } // namespace
 
 void ImapClient::session_deleter::operator()(mailimap* session) const {
@@ -101,6 +140,7 @@ ImapClient& ImapClient::operator=(ImapClient&& other) noexcept {
     drop();
     traffic_ = std::move(other.traffic_);
     session_ = std::move(other.session_);
+    encrypted_ = other.encrypted_;
     return *this;
 }
 
@@ -127,17 +167,25 @@ bool ImapClient::connect(const imap_endpoint& endpoint) {
         return fail({failure, explainEtpanResult(MAILIMAP_ERROR_MEMORY)});
     mailimap_set_logger(session.get(), captureResponse, traffic_.get());
     mailimap_set_progress_callback(session.get(), trackUpload, nullptr, traffic_.get());
+    bool encrypted = endpoint.tls;
     try {
         const int result =
             mailimap_connect(session.get(), newMailstream(SocketStream::open(endpoint, traffic_->control)));
         if (!etpanSucceeded(result))
             return fail({failure, traffic_->control.failure.empty() ? explainEtpanResult(result)
                                                                     : traffic_->control.failure});
+        if (!endpoint.tls)
+            encrypted = startTlsWhenOffered(*session, endpoint, *traffic_);
     } catch (const runtime::pruntime_error& error) {
         return fail({failure, error.what()});
     }
     session_ = std::move(session);
+    encrypted_ = encrypted;
     return true;
+}
+
+bool ImapClient::isEncrypted() const {
+    return session_ && encrypted_;
 }
 
 bool ImapClient::login(std::string_view user, std::string_view password) {
@@ -370,6 +418,7 @@ bool ImapClient::fail(std::vector<std::string> errors) {
 
 void ImapClient::drop() {
     session_.reset();
+    encrypted_ = false;
 }
 
 } // namespace mailbox

@@ -172,6 +172,13 @@ protected:
         return data;
     }
 
+    // Trusts the test CA, which the plain port needs as much as the TLS one: it offers STARTTLS.
+    [[nodiscard]] static mailbox::imap_server_options trustingTheTestCa() {
+        mailbox::imap_server_options options;
+        options.caFile = dovecot_->caFile();
+        return options;
+    }
+
     static inline std::unique_ptr<testing_support::DovecotServer> dovecot_;
     std::string user_;
 };
