@@ -5,8 +5,10 @@
 #include "mailbox/EtpanValues.h"
 #include "mailbox/ImapErrorReport.h"
 #include "mailbox/ImapQuoting.h"
+#include "mailbox/ModifiedUtf7.h"
 #include "mailbox/SocketStream.h"
 #include "mailbox/StreamDriver.h"
+#include "runtime/log.h"
 #include "runtime/pruntime_error.h"
 
 #include <algorithm>
@@ -241,29 +243,42 @@ int ImapClient::exchangeRaw(std::string_view command) {
 }
 
 bool ImapClient::create(std::string_view folder) {
-    return begin("CREATE failed", {folder}) &&
-           finish(mailimap_create(session_.get(), std::string(folder).c_str()), "CREATE failed");
+    if (!begin("CREATE failed", {folder}))
+        return false;
+    const auto name = wireName(folder, "CREATE failed");
+    return name && finish(mailimap_create(session_.get(), name->c_str()), "CREATE failed");
 }
 
 std::optional<std::vector<std::string>> ImapClient::list(std::string_view reference,
                                                          std::string_view pattern) {
     if (!begin("LIST failed", {reference, pattern}))
         return std::nullopt;
+    const auto wireReference = wireName(reference, "LIST failed");
+    const auto wirePattern = wireName(pattern, "LIST failed");
+    if (!wireReference || !wirePattern)
+        return std::nullopt;
     clist* found = nullptr;
-    const int result =
-        mailimap_list(session_.get(), std::string(reference).c_str(), std::string(pattern).c_str(), &found);
+    const int result = mailimap_list(session_.get(), wireReference->c_str(), wirePattern->c_str(), &found);
     const clist_ptr folders(found, mailimap_list_result_free);
     if (!finish(result, "LIST failed"))
         return std::nullopt;
     std::vector<std::string> names;
-    for (clistiter* at = clist_begin(found); at != nullptr; at = clist_next(at))
-        names.emplace_back(static_cast<mailimap_mailbox_list*>(clist_content(at))->mb_name);
+    for (clistiter* at = clist_begin(found); at != nullptr; at = clist_next(at)) {
+        try {
+            names.push_back(
+                decodeModifiedUtf7(static_cast<mailimap_mailbox_list*>(clist_content(at))->mb_name));
+        } catch (const runtime::pruntime_error& error) {
+            runtime::logWarning("ImapClient::list() leaves a folder out: %s", error.what());
+        }
+    }
     return names;
 }
 
 bool ImapClient::select(std::string_view folder) {
-    return begin("SELECT failed", {folder}) &&
-           finish(mailimap_select(session_.get(), std::string(folder).c_str()), "SELECT failed");
+    if (!begin("SELECT failed", {folder}))
+        return false;
+    const auto name = wireName(folder, "SELECT failed");
+    return name && finish(mailimap_select(session_.get(), name->c_str()), "SELECT failed");
 }
 
 uint32_t ImapClient::messageCount() const {
@@ -327,12 +342,15 @@ std::optional<uint32_t> ImapClient::append(std::string_view folder, std::string_
                                            std::span<const message_flag> flags, runtime::time internalDate) {
     if (!begin("APPEND failed", {folder}))
         return std::nullopt;
+    const auto name = wireName(folder, "APPEND failed");
+    if (!name)
+        return std::nullopt;
     const etpan_ptr<mailimap_flag_list, mailimap_flag_list_free> flagList(newEtpanFlagList(flags));
     const etpan_ptr<mailimap_date_time, mailimap_date_time_free> date(newEtpanDateTime(internalDate));
     uint32_t validity = 0;
     uint32_t uid = 0;
-    const int result = mailimap_uidplus_append(session_.get(), std::string(folder).c_str(), flagList.get(),
-                                               date.get(), message.data(), message.size(), &validity, &uid);
+    const int result = mailimap_uidplus_append(session_.get(), name->c_str(), flagList.get(), date.get(),
+                                               message.data(), message.size(), &validity, &uid);
     if (!finish(result, "APPEND failed"))
         return std::nullopt;
     return uid;
@@ -409,6 +427,15 @@ bool ImapClient::finish(int result, const char* failure) {
     if (etpanBreaksSession(result))
         drop();
     return fail(std::move(errors));
+}
+
+std::optional<std::string> ImapClient::wireName(std::string_view folder, const char* failure) {
+    try {
+        return encodeModifiedUtf7(folder);
+    } catch (const runtime::pruntime_error& error) {
+        (void)fail({failure, error.what()});
+        return std::nullopt;
+    }
 }
 
 bool ImapClient::fail(std::vector<std::string> errors) {

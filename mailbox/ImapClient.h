@@ -36,11 +36,11 @@ struct message_headers {
 };
 
 // One IMAP session over libetpan. A connection that does not start with TLS switches to it with STARTTLS
-// whenever the server offers it; only a server that does not offer it is spoken to in the clear. Every
-// operation returns whether it worked; a failure leaves a report in lastError(), which the next operation
-// clears. After a lost connection, a response that could not be parsed, a time-out or a cancel the session is
-// out of step: it is dropped, isConnected() turns false and the caller connects again. A client that was
-// moved from may only be destroyed or assigned to.
+// whenever the server offers it; only a server that does not offer it is spoken to in the clear. Folder
+// names are UTF-8 here and modified UTF-7 on the wire. Every operation returns whether it worked; a failure
+// leaves a report in lastError(), which the next operation clears. After a lost connection, a response that
+// could not be parsed, a time-out or a cancel the session is out of step: it is dropped, isConnected() turns
+// false and the caller connects again. A client that was moved from may only be destroyed or assigned to.
 class ImapClient {
 public:
     static constexpr auto heartbeatInterval = std::chrono::milliseconds(200);
@@ -67,6 +67,8 @@ public:
     // command must be quoted with imapQuoted().
     [[nodiscard]] std::optional<std::string> rawCommand(std::string_view command);
     [[nodiscard]] bool create(std::string_view folder);
+    // A folder whose name the server did not write in valid modified UTF-7 is left out, with a warning in
+    // the log.
     [[nodiscard]] std::optional<std::vector<std::string>> list(std::string_view reference,
                                                                std::string_view pattern);
     [[nodiscard]] bool select(std::string_view folder);
@@ -105,6 +107,8 @@ private:
     [[nodiscard]] bool finish(int result, const char* failure);
     [[nodiscard]] bool fail(std::vector<std::string> errors);
     [[nodiscard]] int exchangeRaw(std::string_view command);
+    // The folder name in modified UTF-7; nothing, with the failure reported, when it is not UTF-8.
+    [[nodiscard]] std::optional<std::string> wireName(std::string_view folder, const char* failure);
     void drop();
 
     // Reached by libetpan's callbacks and the stream, so it stays in place when the client moves.

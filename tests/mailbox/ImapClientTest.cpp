@@ -244,6 +244,30 @@ TEST_F(ImapClientTest, FoldersAreCreatedListedAndSelectedWithTheirNamesQuoted) {
     EXPECT_THAT(reportedResponse(client.lastError()), HasSubstr("NO"));
 }
 
+TEST_F(ImapClientTest, FolderNamesAreUtf8HereAndModifiedUtf7OnTheWire) {
+    ImapClient client;
+    loggedIn(client);
+    const std::string summer = "\xc3\x89t\xc3\xa9 & more"; // "Été & more"
+    // Dovecot keeps a folder under its name as IMAP writes it.
+    const std::filesystem::path onDisk = server_->maildir(user_) / ".&AMk-t&AOk- &- more";
+
+    ASSERT_TRUE(client.create(summer)) << client.lastError();
+    EXPECT_TRUE(std::filesystem::is_directory(onDisk));
+    const auto names = client.list("", "*");
+    ASSERT_TRUE(names) << client.lastError();
+    EXPECT_THAT(*names, Contains(summer));
+    EXPECT_TRUE(client.select(summer)) << client.lastError();
+    EXPECT_TRUE(
+        client.append(summer, messageText("<summer@varnolt.example>"), {}, runtime::time(1700000000, 0)))
+        << client.lastError();
+    EXPECT_EQ(storedMessages(onDisk).size(), 1u);
+
+    EXPECT_FALSE(client.create("bad \xff name"));
+    EXPECT_THAT(reportedErrors(client.lastError()),
+                ElementsAre("CREATE failed", HasSubstr("not valid UTF-8")));
+    EXPECT_TRUE(client.isConnected());
+}
+
 TEST_F(ImapClientTest, AppendStoresTheMessageWithFlagsAndInternalDateAndReportsItsUid) {
     ImapClient client;
     selected(client);

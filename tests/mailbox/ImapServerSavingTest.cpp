@@ -220,6 +220,18 @@ TEST_F(ImapServerSavingTest, StoresAChatOnceAndAcknowledgesASecondSaveAsDuplicat
         << "a duplicate is forwarded all the same";
 }
 
+TEST_F(ImapServerSavingTest, AChatGoesIntoAFolderWithANonAsciiName) {
+    createWithImaplib({"&AMk-t&AOk-"});
+    const core::ChatPtr saved = chat(0, {"bonjour"});
+    saved->setFolder("\xc3\x89t\xc3\xa9");
+
+    rig_->server->saveChats({saved});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack"));
+    EXPECT_EQ(mails("&AMk-t&AOk-").size(), 1u) << "read back under the name as IMAP writes it";
+}
+
 TEST_F(ImapServerSavingTest, TheWorkerStoresItsQueuedChatsWhenItIsDestroyed) {
     rig_->server->saveChat(chat(0, {"still queued"}), false);
 

@@ -70,6 +70,17 @@ TEST_F(ImapServerTest, LogsInCreatesTheFoldersAndListsTheLabelsWithoutSystemFold
     EXPECT_THAT(rig.timers->periods(), ElementsAre(ImapServer::flushPeriodMs));
 }
 
+TEST_F(ImapServerTest, LabelsGiveFolderNamesInUtf8) {
+    createWithImaplib({"&AMk-t&AOk-", "Tom &- Jerry", "&ZeVnLIqe-"});
+    Rig rig(custom(false), trustingTheTestCa());
+
+    rig.server->login(passwordLogin(user_), false);
+
+    ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn)) << rig.server->getStatus().text;
+    EXPECT_THAT(rig.server->getLabels(), testing::IsSupersetOf({"\xc3\x89t\xc3\xa9", "Tom & Jerry",
+                                                                "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"}));
+}
+
 TEST_F(ImapServerTest, AnUnforcedLoginRepeatsTheAnswerAndALogoutEndsTheSession) {
     Rig rig(custom(false), trustingTheTestCa());
     rig.server->login(passwordLogin(user_), false);
