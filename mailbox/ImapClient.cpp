@@ -5,8 +5,10 @@
 #include "mailbox/EtpanValues.h"
 #include "mailbox/ImapErrorReport.h"
 #include "mailbox/ImapQuoting.h"
+#include "mailbox/ModifiedUtf7.h"
 #include "mailbox/SocketStream.h"
 #include "mailbox/StreamDriver.h"
+#include "runtime/log.h"
 #include "runtime/pruntime_error.h"
 
 #include <algorithm>
@@ -77,6 +79,45 @@ void trackUpload(size_t current, size_t maximum, void* context) {
             static_cast<int>(std::min<size_t>(100, current * 100 / maximum));
 }
 
+// Throws pruntime_error naming the step and the reason when libetpan reports a failure.
+void require(int result, const char* step, const imap_traffic& traffic) {
+    if (etpanSucceeded(result))
+        return;
+    const std::string reason =
+        traffic.control.failure.empty() ? explainEtpanResult(result) : traffic.control.failure;
+    throw runtime::pruntime_error(reason.empty() ? std::string(step) : std::string(step) + ": " + reason);
+}
+
+// libetpan keeps what the server answers with the session.
+void readCapabilities(mailimap& session, const imap_traffic& traffic) {
+    mailimap_capability_data* capabilities = nullptr;
+    require(mailimap_capability(&session, &capabilities), "CAPABILITY failed", traffic);
+    mailimap_capability_data_free(capabilities);
+}
+
+bool knowsCapabilities(const mailimap& session) {
+    return session.imap_connection_info != nullptr &&
+           session.imap_connection_info->imap_capability != nullptr;
+}
+
+// True once the session runs through TLS, false when the server does not offer STARTTLS (or logged the
+// session in with its greeting, after which STARTTLS is not allowed). Every failure on the way throws: a
+// server that offers TLS never gets the login in the clear.
+bool startTlsWhenOffered(mailimap& session, const imap_endpoint& endpoint, const imap_traffic& traffic) {
+    if (session.imap_state != MAILIMAP_STATE_NON_AUTHENTICATED)
+        return false;
+    if (!knowsCapabilities(session))
+        readCapabilities(session, traffic);
+    if (mailimap_has_extension(&session, "STARTTLS") == 0)
+        return false;
+    // libetpan refuses an answer followed by more in the clear, which anyone on the way could have put there.
+    require(mailimap_starttls(&session), "STARTTLS failed", traffic);
+    socketStreamOf(session.imap_stream).upgradeToTls(endpoint);
+    // Those from before TLS may have been tampered with.
+    readCapabilities(session, traffic);
+    return true;
+}
+
 } // namespace
 
 void ImapClient::session_deleter::operator()(mailimap* session) const {
@@ -101,6 +142,7 @@ ImapClient& ImapClient::operator=(ImapClient&& other) noexcept {
     drop();
     traffic_ = std::move(other.traffic_);
     session_ = std::move(other.session_);
+    encrypted_ = other.encrypted_;
     return *this;
 }
 
@@ -127,17 +169,25 @@ bool ImapClient::connect(const imap_endpoint& endpoint) {
         return fail({failure, explainEtpanResult(MAILIMAP_ERROR_MEMORY)});
     mailimap_set_logger(session.get(), captureResponse, traffic_.get());
     mailimap_set_progress_callback(session.get(), trackUpload, nullptr, traffic_.get());
+    bool encrypted = endpoint.tls;
     try {
         const int result =
             mailimap_connect(session.get(), newMailstream(SocketStream::open(endpoint, traffic_->control)));
         if (!etpanSucceeded(result))
             return fail({failure, traffic_->control.failure.empty() ? explainEtpanResult(result)
                                                                     : traffic_->control.failure});
+        if (!endpoint.tls)
+            encrypted = startTlsWhenOffered(*session, endpoint, *traffic_);
     } catch (const runtime::pruntime_error& error) {
         return fail({failure, error.what()});
     }
     session_ = std::move(session);
+    encrypted_ = encrypted;
     return true;
+}
+
+bool ImapClient::isEncrypted() const {
+    return session_ && encrypted_;
 }
 
 bool ImapClient::login(std::string_view user, std::string_view password) {
@@ -193,29 +243,42 @@ int ImapClient::exchangeRaw(std::string_view command) {
 }
 
 bool ImapClient::create(std::string_view folder) {
-    return begin("CREATE failed", {folder}) &&
-           finish(mailimap_create(session_.get(), std::string(folder).c_str()), "CREATE failed");
+    if (!begin("CREATE failed", {folder}))
+        return false;
+    const auto name = wireName(folder, "CREATE failed");
+    return name && finish(mailimap_create(session_.get(), name->c_str()), "CREATE failed");
 }
 
 std::optional<std::vector<std::string>> ImapClient::list(std::string_view reference,
                                                          std::string_view pattern) {
     if (!begin("LIST failed", {reference, pattern}))
         return std::nullopt;
+    const auto wireReference = wireName(reference, "LIST failed");
+    const auto wirePattern = wireName(pattern, "LIST failed");
+    if (!wireReference || !wirePattern)
+        return std::nullopt;
     clist* found = nullptr;
-    const int result =
-        mailimap_list(session_.get(), std::string(reference).c_str(), std::string(pattern).c_str(), &found);
+    const int result = mailimap_list(session_.get(), wireReference->c_str(), wirePattern->c_str(), &found);
     const clist_ptr folders(found, mailimap_list_result_free);
     if (!finish(result, "LIST failed"))
         return std::nullopt;
     std::vector<std::string> names;
-    for (clistiter* at = clist_begin(found); at != nullptr; at = clist_next(at))
-        names.emplace_back(static_cast<mailimap_mailbox_list*>(clist_content(at))->mb_name);
+    for (clistiter* at = clist_begin(found); at != nullptr; at = clist_next(at)) {
+        try {
+            names.push_back(
+                decodeModifiedUtf7(static_cast<mailimap_mailbox_list*>(clist_content(at))->mb_name));
+        } catch (const runtime::pruntime_error& error) {
+            runtime::logWarning("ImapClient::list() leaves a folder out: %s", error.what());
+        }
+    }
     return names;
 }
 
 bool ImapClient::select(std::string_view folder) {
-    return begin("SELECT failed", {folder}) &&
-           finish(mailimap_select(session_.get(), std::string(folder).c_str()), "SELECT failed");
+    if (!begin("SELECT failed", {folder}))
+        return false;
+    const auto name = wireName(folder, "SELECT failed");
+    return name && finish(mailimap_select(session_.get(), name->c_str()), "SELECT failed");
 }
 
 uint32_t ImapClient::messageCount() const {
@@ -279,12 +342,15 @@ std::optional<uint32_t> ImapClient::append(std::string_view folder, std::string_
                                            std::span<const message_flag> flags, runtime::time internalDate) {
     if (!begin("APPEND failed", {folder}))
         return std::nullopt;
+    const auto name = wireName(folder, "APPEND failed");
+    if (!name)
+        return std::nullopt;
     const etpan_ptr<mailimap_flag_list, mailimap_flag_list_free> flagList(newEtpanFlagList(flags));
     const etpan_ptr<mailimap_date_time, mailimap_date_time_free> date(newEtpanDateTime(internalDate));
     uint32_t validity = 0;
     uint32_t uid = 0;
-    const int result = mailimap_uidplus_append(session_.get(), std::string(folder).c_str(), flagList.get(),
-                                               date.get(), message.data(), message.size(), &validity, &uid);
+    const int result = mailimap_uidplus_append(session_.get(), name->c_str(), flagList.get(), date.get(),
+                                               message.data(), message.size(), &validity, &uid);
     if (!finish(result, "APPEND failed"))
         return std::nullopt;
     return uid;
@@ -363,6 +429,15 @@ bool ImapClient::finish(int result, const char* failure) {
     return fail(std::move(errors));
 }
 
+std::optional<std::string> ImapClient::wireName(std::string_view folder, const char* failure) {
+    try {
+        return encodeModifiedUtf7(folder);
+    } catch (const runtime::pruntime_error& error) {
+        (void)fail({failure, error.what()});
+        return std::nullopt;
+    }
+}
+
 bool ImapClient::fail(std::vector<std::string> errors) {
     traffic_->lastError = imapErrorReport(errors, traffic_->response);
     return false;
@@ -370,6 +445,7 @@ bool ImapClient::fail(std::vector<std::string> errors) {
 
 void ImapClient::drop() {
     session_.reset();
+    encrypted_ = false;
 }
 
 } // namespace mailbox

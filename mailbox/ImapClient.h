@@ -35,10 +35,12 @@ struct message_headers {
     std::string text; // the header section as the server sent it
 };
 
-// One IMAP session over libetpan. Every operation returns whether it worked; a failure leaves a report in
-// lastError(), which the next operation clears. After a lost connection, a response that could not be parsed,
-// a time-out or a cancel the session is out of step: it is dropped, isConnected() turns false and the caller
-// connects again. A client that was moved from may only be destroyed or assigned to.
+// One IMAP session over libetpan. A connection that does not start with TLS switches to it with STARTTLS
+// whenever the server offers it; only a server that does not offer it is spoken to in the clear. Folder
+// names are UTF-8 here and modified UTF-7 on the wire. Every operation returns whether it worked; a failure
+// leaves a report in lastError(), which the next operation clears. After a lost connection, a response that
+// could not be parsed, a time-out or a cancel the session is out of step: it is dropped, isConnected() turns
+// false and the caller connects again. A client that was moved from may only be destroyed or assigned to.
 class ImapClient {
 public:
     static constexpr auto heartbeatInterval = std::chrono::milliseconds(200);
@@ -56,6 +58,8 @@ public:
     void setResponseTimeout(std::chrono::milliseconds timeout);
 
     [[nodiscard]] bool connect(const imap_endpoint& endpoint);
+    // Whether the session runs through TLS, from the first byte or after STARTTLS.
+    [[nodiscard]] bool isEncrypted() const;
     [[nodiscard]] bool login(std::string_view user, std::string_view password);
     // AUTHENTICATE XOAUTH2 with the base64 initial response, sent as a raw command.
     [[nodiscard]] bool authenticateXoauth2(std::string_view initialResponse);
@@ -63,6 +67,8 @@ public:
     // command must be quoted with imapQuoted().
     [[nodiscard]] std::optional<std::string> rawCommand(std::string_view command);
     [[nodiscard]] bool create(std::string_view folder);
+    // A folder whose name the server did not write in valid modified UTF-7 is left out, with a warning in
+    // the log.
     [[nodiscard]] std::optional<std::vector<std::string>> list(std::string_view reference,
                                                                std::string_view pattern);
     [[nodiscard]] bool select(std::string_view folder);
@@ -101,11 +107,14 @@ private:
     [[nodiscard]] bool finish(int result, const char* failure);
     [[nodiscard]] bool fail(std::vector<std::string> errors);
     [[nodiscard]] int exchangeRaw(std::string_view command);
+    // The folder name in modified UTF-7; nothing, with the failure reported, when it is not UTF-8.
+    [[nodiscard]] std::optional<std::string> wireName(std::string_view folder, const char* failure);
     void drop();
 
     // Reached by libetpan's callbacks and the stream, so it stays in place when the client moves.
     std::unique_ptr<imap_traffic> traffic_;
     std::unique_ptr<mailimap, session_deleter> session_;
+    bool encrypted_ = false;
 };
 
 } // namespace mailbox

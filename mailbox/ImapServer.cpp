@@ -13,6 +13,11 @@
 #include "ui/indicator/TrayIndicator.h"
 
 namespace mailbox {
+namespace {
+
+constexpr const char* unencryptedWarning = "Warning: the mail server connection is not encrypted";
+
+} // namespace
 
 using core::StatusCode;
 
@@ -233,8 +238,15 @@ void ImapServer::connect() {
     const core::MailServerData& server = login_.mailServer;
     const imap_endpoint endpoint{server.imapHost, static_cast<uint16_t>(server.imapPort), server.imapTls,
                                  options_.caFile};
-    if (client_.connect(endpoint))
+    if (client_.connect(endpoint)) {
+        // Only a server that does not offer STARTTLS gets here in the clear; it still gets the login.
+        if (!client_.isEncrypted()) {
+            runtime::logWarning("ImapServer::doLogin() %s offers no TLS: logging in unencrypted",
+                                server.imapHost.c_str());
+            tray_.setWarning(unencryptedWarning);
+        }
         return;
+    }
     if (client_.lastError().find("socket is not ready for writing") != std::string::npos)
         throw runtime::pruntime_error(runtime::formatText(
             "Mail server IMAP port %d is not accessible.\nIf the internet is connected, please check whether "
@@ -307,6 +319,7 @@ void ImapServer::endSession() {
     client_.logout();
     policy_.reset();
     client_ = ImapClient();
+    tray_.setWarning({});
     setStatus({StatusCode::LoggedOut, "Logged out"});
     if (before == StatusCode::LoggedIn || before == StatusCode::CommunicationError)
         tray_.setMailConnected(false);

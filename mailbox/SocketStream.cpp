@@ -33,6 +33,12 @@ std::unique_ptr<SocketStream> SocketStream::open(const imap_endpoint& endpoint, 
     return stream;
 }
 
+void SocketStream::upgradeToTls(const imap_endpoint& endpoint) {
+    if (tls_ || socket_ < 0 || broken_)
+        throw runtime::pruntime_error("TLS cannot start on this connection");
+    startTls(endpoint, clock::now() + control_.connectTimeout);
+}
+
 void SocketStream::connectTcp(const imap_endpoint& endpoint, clock::time_point deadline) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

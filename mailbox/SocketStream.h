@@ -40,6 +40,10 @@ public:
     SocketStream(const SocketStream&) = delete;
     SocketStream& operator=(const SocketStream&) = delete;
 
+    // Switches a connection in the clear to TLS in place, as STARTTLS asks, verified like a connection
+    // that starts with TLS; within the connect time-out. Throws pruntime_error with the reason.
+    void upgradeToTls(const imap_endpoint& endpoint);
+
     // Like read(2) and write(2): -1 on failure with the reason in the control's failure text, 0 at the end.
     [[nodiscard]] ssize_t read(void* buffer, size_t size);
     [[nodiscard]] ssize_t write(const void* data, size_t size);

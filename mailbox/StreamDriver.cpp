@@ -67,4 +67,8 @@ _mailstream* newMailstream(std::unique_ptr<SocketStream> stream) {
     return mail;
 }
 
+SocketStream& socketStreamOf(mailstream* mail) {
+    return streamOf(mailstream_get_low(mail));
+}
+
 } // namespace mailbox

@@ -275,6 +275,81 @@ TEST(ImapClientConnect, AClosedPortIsReportedAsNotReadyForWriting) {
     EXPECT_THAT(reportedErrors(client.lastError()), Contains(HasSubstr("socket is not ready for writing")));
 }
 
+struct clear_case {
+    const char* name;
+    ScriptedImapServer::script script;
+};
+
+void PrintTo(const clear_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ImapClientInTheClearTest : public testing::TestWithParam<clear_case> {};
+
+TEST_P(ImapClientInTheClearTest, OnlyWhenTheServerOffersNoStartTls) {
+    ScriptedImapServer server(GetParam().script);
+    ImapClient client;
+
+    ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
+
+    EXPECT_FALSE(client.isEncrypted());
+    EXPECT_TRUE(client.login("someone", "secret")) << client.lastError();
+    EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ImapClientInTheClearTest,
+    testing::Values(
+        clear_case{"CapabilitiesInTheGreeting", {greeting, "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}},
+        clear_case{"CapabilitiesAskedFor",
+                   {"S: * OK ready", "C: {tag} CAPABILITY", "S: * CAPABILITY IMAP4rev1 AUTH=PLAIN",
+                    "S: {tag} OK done", "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}}),
+    [](const testing::TestParamInfo<clear_case>& info) { return info.param.name; });
+
+struct refused_tls_case {
+    const char* name;
+    ScriptedImapServer::script script;
+    const char* reason;
+};
+
+void PrintTo(const refused_tls_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ImapClientStartTlsTest : public testing::TestWithParam<refused_tls_case> {};
+
+TEST_P(ImapClientStartTlsTest, AnythingButASwitchToTlsEndsTheSessionBeforeTheLogin) {
+    ScriptedImapServer server(GetParam().script);
+    ImapClient client;
+
+    const bool connected = client.connect(endpointOf(server));
+    if (connected)
+        (void)client.login("someone", "secret");
+
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_THAT(reportedErrors(client.lastError()), Contains(HasSubstr(GetParam().reason)));
+    EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
+    EXPECT_THAT(server.received(), Not(Contains(HasSubstr("LOGIN"))));
+}
+
+constexpr const char* offeringGreeting = "S: * OK [CAPABILITY IMAP4rev1 STARTTLS AUTH=PLAIN] ready";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ImapClientStartTlsTest,
+    testing::Values(
+        refused_tls_case{
+            "Refused", {offeringGreeting, "C: {tag} STARTTLS", "S: {tag} NO not today"}, "STARTTLS failed"},
+        // What follows the answer in the clear may come from anyone on the way.
+        refused_tls_case{"MoreInTheClearAfterTheAnswer",
+                         {offeringGreeting, "C: {tag} STARTTLS",
+                          "S: {tag} OK Begin TLS\r\n* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] injected"},
+                         "STARTTLS failed"},
+        refused_tls_case{"HangUpInsteadOfTls",
+                         {offeringGreeting, "C: {tag} STARTTLS", "S: {tag} OK Begin TLS", "X"},
+                         "TLS handshake"}),
+    [](const testing::TestParamInfo<refused_tls_case>& info) { return info.param.name; });
+
 // A server that takes the APPEND and then reads nothing, so the upload stalls once the socket buffers are
 // full.
 ScriptedImapServer::script stalledAppend() {

@@ -2,6 +2,8 @@
 
 #include "tests/mailbox/ReportReading.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/ScriptedImapServer.h"
+#include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
 
@@ -25,6 +27,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testing_support::DovecotServer;
+using testing_support::ScriptedImapServer;
 
 constexpr const char* password = "se cr\"et\\x";
 constexpr const char* folder = "Skype chats";
@@ -72,6 +75,16 @@ std::string maildirFlags(const std::filesystem::path& file) {
     return info == std::string::npos ? "" : name.substr(info + 3);
 }
 
+// Dovecot's own record of the user's login, which tells whether it came through TLS.
+std::string loginRecord(const std::filesystem::path& log, const std::string& user) {
+    std::istringstream lines(readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Login: user=<" + user + ">") != std::string::npos)
+            return line;
+    }
+    return {};
+}
+
 class ImapClientTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<DovecotServer>(); }
@@ -79,7 +92,10 @@ protected:
 
     void SetUp() override { server_->addUser(user_, password); }
 
-    [[nodiscard]] imap_endpoint plain() const { return {server_->host(), server_->imapPort(), false, {}}; }
+    // The plain port, which offers STARTTLS with a certificate from the test CA.
+    [[nodiscard]] imap_endpoint plain() const {
+        return {server_->host(), server_->imapPort(), false, server_->caFile()};
+    }
 
     void loggedIn(ImapClient& client) const {
         ASSERT_TRUE(client.connect(plain())) << client.lastError();
@@ -120,6 +136,36 @@ TEST_F(ImapClientTest, WrongPasswordReportsTheFailedLoginWithTheServersAnswer) {
     EXPECT_THAT(client.lastError(), Not(HasSubstr("guess")));
     EXPECT_TRUE(client.isConnected()) << "a refused login leaves the session usable";
     EXPECT_TRUE(client.login(user_, password)) << client.lastError();
+}
+
+TEST_F(ImapClientTest, ThePlainPortSwitchesToTlsBeforeTheLogin) {
+    ImapClient client;
+    loggedIn(client);
+
+    EXPECT_TRUE(client.isEncrypted());
+    ASSERT_TRUE(testing_support::waitFor([&] { return !loginRecord(server_->logFile(), user_).empty(); }))
+        << readFile(server_->logFile());
+    EXPECT_THAT(loginRecord(server_->logFile(), user_), HasSubstr(", TLS,"));
+}
+
+// The server offers STARTTLS in the clear, then hands the connection to Dovecot's TLS port, whose
+// certificate comes from a CA that the client was not told to trust.
+TEST_F(ImapClientTest, AStartTlsCertificateThatFailsVerificationEndsTheSessionBeforeTheLogin) {
+    ScriptedImapServer offering({"S: * OK [CAPABILITY IMAP4rev1 STARTTLS AUTH=PLAIN] ready",
+                                 "C: {tag} STARTTLS", "S: {tag} OK Begin TLS negotiation now",
+                                 "R: " + std::to_string(server_->imapsPort())});
+    ImapClient client;
+
+    const bool connected = client.connect({offering.host(), offering.port(), false, {}});
+    if (connected)
+        (void)client.login(user_, password);
+
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_THAT(reportedErrors(client.lastError()),
+                Contains(HasSubstr("certificate verify failed (unable to get local issuer certificate)")));
+    EXPECT_TRUE(offering.waitUntilPlayed()) << offering.mismatch();
+    EXPECT_THAT(offering.received(), Not(Contains(HasSubstr("LOGIN")))) << "the password never went out";
 }
 
 struct tls_case {
@@ -196,6 +242,30 @@ TEST_F(ImapClientTest, FoldersAreCreatedListedAndSelectedWithTheirNamesQuoted) {
     EXPECT_TRUE(client.select(odd)) << client.lastError();
     EXPECT_FALSE(client.select("Missing"));
     EXPECT_THAT(reportedResponse(client.lastError()), HasSubstr("NO"));
+}
+
+TEST_F(ImapClientTest, FolderNamesAreUtf8HereAndModifiedUtf7OnTheWire) {
+    ImapClient client;
+    loggedIn(client);
+    const std::string summer = "\xc3\x89t\xc3\xa9 & more"; // "Été & more"
+    // Dovecot keeps a folder under its name as IMAP writes it.
+    const std::filesystem::path onDisk = server_->maildir(user_) / ".&AMk-t&AOk- &- more";
+
+    ASSERT_TRUE(client.create(summer)) << client.lastError();
+    EXPECT_TRUE(std::filesystem::is_directory(onDisk));
+    const auto names = client.list("", "*");
+    ASSERT_TRUE(names) << client.lastError();
+    EXPECT_THAT(*names, Contains(summer));
+    EXPECT_TRUE(client.select(summer)) << client.lastError();
+    EXPECT_TRUE(
+        client.append(summer, messageText("<summer@varnolt.example>"), {}, runtime::time(1700000000, 0)))
+        << client.lastError();
+    EXPECT_EQ(storedMessages(onDisk).size(), 1u);
+
+    EXPECT_FALSE(client.create("bad \xff name"));
+    EXPECT_THAT(reportedErrors(client.lastError()),
+                ElementsAre("CREATE failed", HasSubstr("not valid UTF-8")));
+    EXPECT_TRUE(client.isConnected());
 }
 
 TEST_F(ImapClientTest, AppendStoresTheMessageWithFlagsAndInternalDateAndReportsItsUid) {

@@ -4,6 +4,7 @@
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerTimers.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/run_process.h"
 #include "tests/support/wait_for.h"
 #include "ui/indicator/TrayIndicator.h"
 
@@ -172,8 +173,42 @@ protected:
         return data;
     }
 
+    // Trusts the test CA, which the plain port needs as much as the TLS one: it offers STARTTLS.
+    [[nodiscard]] static mailbox::imap_server_options trustingTheTestCa() {
+        mailbox::imap_server_options options;
+        options.caFile = dovecot_->caFile();
+        return options;
+    }
+
+    // Creates folders in the test's account as an independent client (Python's imaplib) does, under their
+    // names as IMAP writes them.
+    void createWithImaplib(const std::vector<std::string>& wireNames) const {
+        std::vector<std::string> command{"/usr/bin/python3",
+                                         "-c",
+                                         createScript,
+                                         dovecot_->host(),
+                                         std::to_string(dovecot_->imapPort()),
+                                         user_,
+                                         password};
+        command.insert(command.end(), wireNames.begin(), wireNames.end());
+        const auto result = testing_support::runProcess(command);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+    }
+
     static inline std::unique_ptr<testing_support::DovecotServer> dovecot_;
     std::string user_;
+
+private:
+    static constexpr const char* createScript = R"(
+import imaplib, sys
+host, port, user, secret = sys.argv[1:5]
+imap = imaplib.IMAP4(host, int(port))
+imap.login(user, secret)
+for name in sys.argv[5:]:
+    status, answer = imap.create('"%s"' % name)
+    assert status == 'OK', (name, answer)
+imap.logout()
+)";
 };
 
 } // namespace mailbox_testing

@@ -97,8 +97,9 @@ private:
 // What the saving tests control of the worker: its clock, the measured recording lengths and the
 // forwarding hand-off.
 struct SavingInputs {
-    [[nodiscard]] imap_server_options options() {
+    [[nodiscard]] imap_server_options options(const std::filesystem::path& caFile) {
         imap_server_options made;
+        made.caFile = caFile;
         made.now = [this] { return runtime::time(nowSeconds.load(), 0); };
         made.forwarder = forwards;
         made.measureDuration = [this](const std::filesystem::path& path) {
@@ -115,8 +116,8 @@ struct SavingInputs {
 // A worker logged in to the test's Dovecot user, with its own handler, test timers, clock and tray.
 class SavingRig : public SavingInputs, public mailbox_testing::WorkerRig {
 public:
-    SavingRig(core::MailServerData mailServer, const std::string& user)
-        : WorkerRig(std::move(mailServer), options()) {
+    SavingRig(core::MailServerData mailServer, const std::string& user, const std::filesystem::path& caFile)
+        : WorkerRig(std::move(mailServer), options(caFile)) {
         server->login({user, password, false, {}, {}}, false);
     }
 
@@ -130,7 +131,7 @@ protected:
         DovecotTest::SetUp();
         core::MailServerData mailServer = custom(false);
         mailServer.recordingLimit = uploadLimit;
-        rig_ = std::make_unique<SavingRig>(mailServer, user_);
+        rig_ = std::make_unique<SavingRig>(mailServer, user_, dovecot_->caFile());
         ASSERT_TRUE(rig_->loggedIn()) << rig_->server->getStatus().text;
         ASSERT_TRUE(rig_->handlerCalls(1));
     }
@@ -219,6 +220,18 @@ TEST_F(ImapServerSavingTest, StoresAChatOnceAndAcknowledgesASecondSaveAsDuplicat
         << "a duplicate is forwarded all the same";
 }
 
+TEST_F(ImapServerSavingTest, AChatGoesIntoAFolderWithANonAsciiName) {
+    createWithImaplib({"&AMk-t&AOk-"});
+    const core::ChatPtr saved = chat(0, {"bonjour"});
+    saved->setFolder("\xc3\x89t\xc3\xa9");
+
+    rig_->server->saveChats({saved});
+    ASSERT_TRUE(rig_->handlerCalls(2));
+
+    EXPECT_THAT(chatAcks(), ElementsAre("chat ack"));
+    EXPECT_EQ(mails("&AMk-t&AOk-").size(), 1u) << "read back under the name as IMAP writes it";
+}
+
 TEST_F(ImapServerSavingTest, TheWorkerStoresItsQueuedChatsWhenItIsDestroyed) {
     rig_->server->saveChat(chat(0, {"still queued"}), false);
 
@@ -229,7 +242,8 @@ TEST_F(ImapServerSavingTest, TheWorkerStoresItsQueuedChatsWhenItIsDestroyed) {
 
 TEST_F(ImapServerSavingTest, AFlaggedChatIsStoredFlaggedInItsOwnFolder) {
     ImapClient setup;
-    ASSERT_TRUE(setup.connect({dovecot_->host(), dovecot_->imapPort(), false, {}})) << setup.lastError();
+    ASSERT_TRUE(setup.connect({dovecot_->host(), dovecot_->imapPort(), false, dovecot_->caFile()}))
+        << setup.lastError();
     ASSERT_TRUE(setup.login(user_, password)) << setup.lastError();
     ASSERT_TRUE(setup.create("Work")) << setup.lastError();
     setup.logout();
@@ -488,7 +502,7 @@ TEST_F(ImapServerRecordingTest, AFileOverTheUploadLimitIsNotStoredButTheCallIsAc
 }
 
 TEST_F(ImapServerRecordingTest, ALogoutAbortsALargeUploadAtTheNextHeartbeat) {
-    mailbox_testing::UploadStallingProxy proxy(dovecot_->imapPort(), " APPEND ");
+    mailbox_testing::UploadStallingProxy proxy(dovecot_->imapPort(), 1 << 20);
     rig_->mailServer.imapPort = proxy.port();
     rig_->mailServer.recordingLimit = 16 << 20;
     rig_->server->login({user_, password, false, {}, {}}, true);

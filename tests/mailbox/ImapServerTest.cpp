@@ -48,12 +48,13 @@ using ImapServerTest = mailbox_testing::DovecotTest;
 
 TEST_F(ImapServerTest, LogsInCreatesTheFoldersAndListsTheLabelsWithoutSystemFolders) {
     ImapClient setup;
-    ASSERT_TRUE(setup.connect({dovecot_->host(), dovecot_->imapPort(), false, {}})) << setup.lastError();
+    ASSERT_TRUE(setup.connect({dovecot_->host(), dovecot_->imapPort(), false, dovecot_->caFile()}))
+        << setup.lastError();
     ASSERT_TRUE(setup.login(user_, password)) << setup.lastError();
     ASSERT_TRUE(setup.create("[Archive]")) << setup.lastError();
     ASSERT_TRUE(setup.create("Work [2024]")) << setup.lastError();
     setup.logout();
-    Rig rig(custom(false));
+    Rig rig(custom(false), trustingTheTestCa());
 
     rig.server->login(passwordLogin(user_), false);
 
@@ -69,8 +70,19 @@ TEST_F(ImapServerTest, LogsInCreatesTheFoldersAndListsTheLabelsWithoutSystemFold
     EXPECT_THAT(rig.timers->periods(), ElementsAre(ImapServer::flushPeriodMs));
 }
 
+TEST_F(ImapServerTest, LabelsGiveFolderNamesInUtf8) {
+    createWithImaplib({"&AMk-t&AOk-", "Tom &- Jerry", "&ZeVnLIqe-"});
+    Rig rig(custom(false), trustingTheTestCa());
+
+    rig.server->login(passwordLogin(user_), false);
+
+    ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn)) << rig.server->getStatus().text;
+    EXPECT_THAT(rig.server->getLabels(), testing::IsSupersetOf({"\xc3\x89t\xc3\xa9", "Tom & Jerry",
+                                                                "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"}));
+}
+
 TEST_F(ImapServerTest, AnUnforcedLoginRepeatsTheAnswerAndALogoutEndsTheSession) {
-    Rig rig(custom(false));
+    Rig rig(custom(false), trustingTheTestCa());
     rig.server->login(passwordLogin(user_), false);
     ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn)) << rig.server->getStatus().text;
 
@@ -87,7 +99,7 @@ TEST_F(ImapServerTest, AnUnforcedLoginRepeatsTheAnswerAndALogoutEndsTheSession) 
 }
 
 TEST_F(ImapServerTest, AWrongPasswordIsALoginErrorWithTheTranslatedTextAndNoRetry) {
-    Rig rig(custom(false));
+    Rig rig(custom(false), trustingTheTestCa());
 
     rig.server->login(passwordLogin(user_, "wrong"), false);
 
@@ -103,6 +115,7 @@ TEST_F(ImapServerTest, AWrongPasswordIsALoginErrorWithTheTranslatedTextAndNoRetr
 
 struct tls_case {
     const char* name;
+    bool fromTheFirstByte; // otherwise through the plain port's STARTTLS
     bool trusted;
     bool strict;
     StatusCode status;
@@ -120,7 +133,7 @@ TEST_P(ImapServerTlsTest, TrustsTheServerOnlyThroughTheCaFile) {
     imap_server_options options;
     if (row.trusted)
         options.caFile = dovecot_->caFile();
-    Rig rig(custom(true), options);
+    Rig rig(custom(row.fromTheFirstByte), options);
     rig.server->setStrictLogin(row.strict);
 
     rig.server->login(passwordLogin(user_), false);
@@ -130,17 +143,21 @@ TEST_P(ImapServerTlsTest, TrustsTheServerOnlyThroughTheCaFile) {
     if (row.status != StatusCode::LoggedIn) {
         EXPECT_THAT(rig.server->getStatus().text, HasSubstr("certificate"));
     }
+    EXPECT_THAT(rig.tray.tooltip(), Not(HasSubstr("Warning")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ImapServerTlsTest,
-    testing::Values(tls_case{"Trusted", true, false, StatusCode::LoggedIn, false},
-                    tls_case{"Untrusted", false, false, StatusCode::CommunicationError, true},
-                    tls_case{"UntrustedStrict", false, true, StatusCode::LoginError, false}),
+    testing::Values(tls_case{"Trusted", true, true, false, StatusCode::LoggedIn, false},
+                    tls_case{"Untrusted", true, false, false, StatusCode::CommunicationError, true},
+                    tls_case{"UntrustedStrict", true, false, true, StatusCode::LoginError, false},
+                    tls_case{"StartTlsTrusted", false, true, false, StatusCode::LoggedIn, false},
+                    tls_case{"StartTlsUntrusted", false, false, false, StatusCode::CommunicationError, true},
+                    tls_case{"StartTlsUntrustedStrict", false, false, true, StatusCode::LoginError, false}),
     [](const testing::TestParamInfo<tls_case>& info) { return info.param.name; });
 
 TEST_F(ImapServerTest, ALostServerIsACommunicationErrorRetriedByTheReconnectTimer) {
-    Rig rig(custom(false));
+    Rig rig(custom(false), trustingTheTestCa());
     rig.server->login(passwordLogin(user_), false);
     ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn));
     dovecot_->stop();
@@ -168,7 +185,7 @@ TEST_F(ImapServerTest, ALostServerIsACommunicationErrorRetriedByTheReconnectTime
 }
 
 TEST_F(ImapServerTest, ASaveAfterAServerRestartReconnectsWithoutTellingTheHandlersAgain) {
-    Rig rig(custom(false));
+    Rig rig(custom(false), trustingTheTestCa());
     rig.server->login(passwordLogin(user_), false);
     ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn));
     dovecot_->stop();
@@ -212,9 +229,32 @@ private:
     runtime::file_tracer tracer_;
 };
 
+TEST(ImapServerInTheClearTest, AServerWithoutStartTlsGetsTheLoginInTheClearWithAWarning) {
+    testing_support::DovecotServer plainOnly({.offerStartTls = false});
+    plainOnly.addUser("someone", password);
+    core::MailServerData data;
+    data.provider = core::MailProvider::Custom;
+    data.imapHost = plainOnly.host();
+    data.imapPort = plainOnly.imapPort();
+    data.domain = "varnolt.example";
+    LogFile log;
+    Rig rig(data);
+
+    rig.server->login(passwordLogin("someone"), false);
+
+    ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn)) << rig.server->getStatus().text;
+    EXPECT_THAT(rig.tray.tooltip(),
+                testing::EndsWith("\nWarning: the mail server connection is not encrypted"));
+    EXPECT_THAT(log.text(),
+                HasSubstr("ImapServer::doLogin() 127.0.0.1 offers no TLS: logging in unencrypted"));
+    rig.server->logout();
+    ASSERT_TRUE(rig.reaches(StatusCode::LoggedOut));
+    EXPECT_THAT(rig.tray.tooltip(), Not(HasSubstr("Warning"))) << "the warning goes with the connection";
+}
+
 TEST_F(ImapServerTest, TheFlushTimerFlushesWhileLoggedInAndAStaleReconnectTimerDoesNothing) {
     LogFile log;
-    Rig rig(custom(false));
+    Rig rig(custom(false), trustingTheTestCa());
     const int32_t flushTimer = *rig.timers->active(ImapServer::flushPeriodMs);
     rig.server->login(passwordLogin(user_), false);
     ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn));
@@ -250,7 +290,7 @@ TEST(ImapServerAbortTest, ALogoutCutsAnOperationShortAtTheNextHeartbeat) {
 TEST_F(ImapServerTest, NoPasswordOrTokenReachesTheLog) {
     LogFile log;
     {
-        Rig rig(custom(false));
+        Rig rig(custom(false), trustingTheTestCa());
         rig.server->login(passwordLogin(user_), false);
         ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn));
         rig.server->login(passwordLogin(user_, "wrong-Secret-9"), true);

@@ -10,7 +10,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
-#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -18,12 +17,13 @@
 namespace mailbox_testing {
 
 // A relay on 127.0.0.1 in front of a real server that stops taking the client's data once the client has
-// sent the line that starts an upload: the upload stays under way, with the client waiting to write, until
-// the client gives up. Serves one connection at a time; a new one replaces the old.
+// sent more than a number of bytes, well below the size of an upload: the upload stays under way, with the
+// client waiting to write, until the client gives up. Counting bytes instead of reading commands works
+// through TLS as well. Serves one connection at a time; a new one replaces the old.
 class UploadStallingProxy {
 public:
-    UploadStallingProxy(uint16_t serverPort, std::string uploadCommand)
-        : serverPort_(serverPort), uploadCommand_(std::move(uploadCommand)) {
+    UploadStallingProxy(uint16_t serverPort, size_t passedBytes)
+        : serverPort_(serverPort), passedBytes_(passedBytes) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = testing_support::loopbackAddress(0);
         socklen_t length = sizeof address;
@@ -79,6 +79,7 @@ private:
     void acceptClient() {
         closePair();
         stalled_ = false;
+        fromClient_ = 0;
         client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         server_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_in address = testing_support::loopbackAddress(serverPort_);
@@ -92,8 +93,7 @@ private:
         const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
         if (got <= 0)
             return false;
-        if (fromClient &&
-            std::string(buffer, static_cast<size_t>(got)).find(uploadCommand_) != std::string::npos)
+        if (fromClient && (fromClient_ += static_cast<size_t>(got)) > passedBytes_)
             stalled_ = true;
         return ::send(to, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) == got;
     }
@@ -107,7 +107,8 @@ private:
     }
 
     uint16_t serverPort_;
-    std::string uploadCommand_;
+    size_t passedBytes_;
+    size_t fromClient_ = 0;
     uint16_t port_ = 0;
     int listener_ = -1;
     int wakeRead_ = -1;

@@ -90,7 +90,7 @@ DovecotServer::DovecotServer() : DovecotServer(options{}) {}
 
 DovecotServer::DovecotServer(const options& settings)
     : asRoot_(::geteuid() == 0), mailUid_(::geteuid()), mailGid_(::getegid()), imapPort_(freePort()),
-      imapsPort_(freePort()) {
+      imapsPort_(freePort()), tls_(settings.offerStartTls) {
     if (asRoot_) {
         const passwd dovecot = accountOf("dovecot");
         mailUid_ = dovecot.pw_uid;
@@ -178,7 +178,7 @@ void DovecotServer::writeConfig() const {
            << "state_dir = " << dir << "/state\n"
            << "listen = 127.0.0.1\n"
            << "protocols = imap\n"
-           << "ssl = yes\n"
+           << "ssl = " << (tls_ ? "yes" : "no") << "\n"
            << "ssl_cert = <" << dir << "/server.pem\n"
            << "ssl_key = <" << dir << "/server.key\n"
            << "default_internal_user = " << self << "\n"
@@ -196,9 +196,10 @@ void DovecotServer::writeConfig() const {
            << "userdb {\n  driver = static\n  args = uid=" << mailUid_ << " gid=" << mailGid_
            << " home=" << mailRoot().string() << (asRoot_ ? "/./mail/%u" : "/mail/%u") << "\n}\n"
            << "service imap-login {\n"
-           << "  inet_listener imap {\n    port = " << imapPort_ << "\n  }\n"
-           << "  inet_listener imaps {\n    port = " << imapsPort_ << "\n    ssl = yes\n  }\n"
-           << "}\n"
+           << "  inet_listener imap {\n    port = " << imapPort_ << "\n  }\n";
+    if (tls_)
+        config << "  inet_listener imaps {\n    port = " << imapsPort_ << "\n    ssl = yes\n  }\n";
+    config << "}\n"
            // Without this socket Dovecot does not slow down logins after a refused one.
            << "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
     if (asRoot_)
@@ -248,7 +249,7 @@ bool DovecotServer::spawnAndWait() {
     const bool ready = waitFor(
         [&] {
             ended = ::waitpid(master_, nullptr, WNOHANG) == master_;
-            return ended || (accepting(imapPort_) && accepting(imapsPort_));
+            return ended || (accepting(imapPort_) && (!tls_ || accepting(imapsPort_)));
         },
         startTimeout);
     if (ready && !ended)

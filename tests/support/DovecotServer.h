@@ -19,6 +19,9 @@ public:
     struct options {
         // DNS names or IP addresses that the server certificate is issued for.
         std::vector<std::string> certificateNames{"localhost", "127.0.0.1"};
+        // False: the plain port offers no STARTTLS. Dovecot turns TLS on or off for all of its listeners
+        // alike, so there is no IMAPS port then either.
+        bool offerStartTls = true;
     };
 
     DovecotServer();
@@ -58,6 +61,7 @@ private:
     gid_t mailGid_;
     uint16_t imapPort_;
     uint16_t imapsPort_;
+    bool tls_;
     pid_t master_ = -1;
 };
 

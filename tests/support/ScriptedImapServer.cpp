@@ -87,9 +87,41 @@ public:
         return true;
     }
 
-    [[nodiscard]] bool send(const std::string& text) {
+    // Passes everything on to the peer and back until one side or the server goes; what was read ahead
+    // goes first.
+    void relayTo(int peer) {
+        if (!buffer_.empty() && !sendAll(peer, buffer_))
+            return;
+        buffer_.clear();
+        for (;;) {
+            pollfd watched[] = {{socket_, POLLIN, 0}, {peer, POLLIN, 0}, {wake_, POLLIN, 0}};
+            if (::poll(watched, 3, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (watched[2].revents != 0)
+                return;
+            if ((watched[0].revents != 0 && !pass(socket_, peer)) ||
+                (watched[1].revents != 0 && !pass(peer, socket_)))
+                return;
+        }
+    }
+
+    [[nodiscard]] bool send(const std::string& text) { return sendAll(socket_, text); }
+
+private:
+    [[nodiscard]] static bool pass(int from, int to) {
+        char chunk[65536];
+        const ssize_t got = ::recv(from, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            return true;
+        return got > 0 && sendAll(to, std::string(chunk, static_cast<size_t>(got)));
+    }
+
+    [[nodiscard]] static bool sendAll(int socket, const std::string& text) {
         for (size_t sent = 0; sent < text.size();) {
-            const ssize_t put = ::send(socket_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            const ssize_t put = ::send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
@@ -99,7 +131,6 @@ public:
         return true;
     }
 
-private:
     [[nodiscard]] bool fill() {
         pollfd watched[] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0)
@@ -211,6 +242,8 @@ ScriptedImapServer::outcome ScriptedImapServer::play(connection& client, const s
     for (const std::string& line : lines) {
         if (line == "X")
             return outcome::hungUp;
+        if (line.starts_with("R: "))
+            return relay(client, line.substr(3));
         if (line.starts_with("S: ")) {
             std::string text = line.substr(3);
             if (const size_t at = text.find(anyTag); at != std::string::npos)
@@ -261,6 +294,20 @@ bool ScriptedImapServer::expect(connection& client, const std::string& expected)
     }
     pendingLiteral_ = announcedLiteral(line);
     return true;
+}
+
+ScriptedImapServer::outcome ScriptedImapServer::relay(connection& client, const std::string& port) {
+    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = loopbackAddress(static_cast<uint16_t>(std::stoul(port)));
+    if (peer < 0 || ::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (peer >= 0)
+            ::close(peer);
+        reportMismatch("cannot relay to port " + port);
+        return outcome::failed;
+    }
+    client.relayTo(peer);
+    ::close(peer);
+    return outcome::hungUp;
 }
 
 void ScriptedImapServer::record(std::string line) {

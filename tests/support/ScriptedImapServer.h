@@ -16,6 +16,8 @@ namespace testing_support {
 //   "C: text"  reads one line from the client and compares it. A leading "{tag}" takes any tag, "{*}"
 //              matches any text; "C: {literal}" takes the literal that the previous line announced.
 //   "X"        hangs up.
+//   "R: port"  relays the connection, from here on, to a listener on 127.0.0.1 at that port (for example a
+//              TLS one after STARTTLS) until either side hangs up; nothing of it is recorded.
 // After its last line a script keeps the connection open, reading nothing. A line that differs stops the
 // script and closes the connection; mismatch() tells what differed.
 class ScriptedImapServer {
@@ -44,6 +46,7 @@ private:
     void serve(const std::stop_token& stop);
     [[nodiscard]] outcome play(connection& client, const script& lines);
     [[nodiscard]] bool expect(connection& client, const std::string& expected);
+    [[nodiscard]] outcome relay(connection& client, const std::string& port);
     void record(std::string line);
     void reportMismatch(std::string what);
     [[nodiscard]] int acceptClient(const std::stop_token& stop);

@@ -88,6 +88,14 @@ void TrayIndicator::setProgressText(const std::string& text) {
     changed_ = true;
 }
 
+void TrayIndicator::setWarning(const std::string& text) {
+    runtime::scoped_lock lock(lock_);
+    if (warning_ == text)
+        return;
+    warning_ = text;
+    changed_ = true;
+}
+
 bool TrayIndicator::tick() {
     runtime::scoped_lock lock(lock_);
     const size_t iconCount = lookOf(state_).icons.size();
@@ -107,7 +115,8 @@ int32_t TrayIndicator::currentIcon() const {
 
 std::string TrayIndicator::tooltip() const {
     runtime::scoped_lock lock(lock_);
-    return std::string(runtime::product::name) + "\nStatus: " + statusText_;
+    const std::string status = std::string(runtime::product::name) + "\nStatus: " + statusText_;
+    return warning_.empty() ? status : status + "\n" + warning_;
 }
 
 int32_t TrayIndicator::state() const {

@@ -28,6 +28,8 @@ public:
     void setCallActive(bool active);
     // Replaces the status text while saving, e.g. with a percentage; ignored in every other state.
     void setProgressText(const std::string& text);
+    // A line under the status that stays in every state, such as a security warning; empty removes it.
+    void setWarning(const std::string& text);
 
     // Advances the animation; true when the tray icon or tooltip must be redrawn.
     [[nodiscard]] bool tick();
@@ -49,6 +51,7 @@ private:
     int32_t state_ = 0;
     size_t iconIndex_ = 0;
     std::string statusText_;
+    std::string warning_;
     bool changed_ = false;
     mutable runtime::critical_section lock_;
 };
