@@ -257,7 +257,8 @@ void quietLog() {
 int main() {
     try {
         quietLog();
-        testing_support::DovecotServer dovecot;
+        // Plain against plain: imaplib runs the same commands without TLS.
+        testing_support::DovecotServer dovecot({.offerStartTls = false});
         for (const auto& [folderSize, saves] : {std::pair{0, 200}, std::pair{100, 200}, std::pair{10000, 60}})
             compare(dovecot, folderSize, saves);
         return 0;
