@@ -63,9 +63,9 @@ TEST_F(CommandProcessorTest, AnswersPropertyReadsAndSearchesFromTheState) {
         {"empty topic keeps the space", "#5 GET CHAT #me/$carol;2 TOPIC", "#5 CHAT #me/$carol;2 TOPIC "},
         {"bookmarked", "#6 GET CHAT #me/$bob;1 BOOKMARKED", "#6 CHAT #me/$bob;1 BOOKMARKED TRUE"},
         {"not bookmarked", "#7 GET CHAT #me/$carol;2 BOOKMARKED", "#7 CHAT #me/$carol;2 BOOKMARKED FALSE"},
-        {"members by spaces", "#8 GET CHAT #me/$carol;2 MEMBERS",
-         "#8 CHAT #me/$carol;2 MEMBERS carol me bob"},
-        {"posters", "#9 GET CHAT #me/$bob;1 POSTERS", "#9 CHAT #me/$bob;1 POSTERS bob me"},
+        {"members by commas", "#8 GET CHAT #me/$carol;2 MEMBERS",
+         "#8 CHAT #me/$carol;2 MEMBERS carol, me, bob"},
+        {"posters", "#9 GET CHAT #me/$bob;1 POSTERS", "#9 CHAT #me/$bob;1 POSTERS bob, me"},
         {"messages by commas", "#10 GET CHAT #me/$bob;1 CHATMESSAGES",
          "#10 CHAT #me/$bob;1 CHATMESSAGES 101, 102, 103"},
         {"no messages", "#11 GET CHAT #me/$carol;2 CHATMESSAGES", "#11 CHAT #me/$carol;2 CHATMESSAGES "},
@@ -155,7 +155,7 @@ TEST_F(CommandProcessorTest, ChatCreateReusesTheDialogWithThatContactAndMakesNew
     ASSERT_TRUE(created.starts_with("#2 CHAT #me/$dave;")) << created;
     ASSERT_TRUE(created.ends_with(" STATUS DIALOG")) << created;
     const std::string name = created.substr(8, created.size() - 8 - std::string(" STATUS DIALOG").size());
-    EXPECT_EQ(reply("#3 GET CHAT " + name + " MEMBERS"), "#3 CHAT " + name + " MEMBERS me dave");
+    EXPECT_EQ(reply("#3 GET CHAT " + name + " MEMBERS"), "#3 CHAT " + name + " MEMBERS me, dave");
     EXPECT_EQ(reply("#4 GET CHAT " + name + " TIMESTAMP"), "#4 CHAT " + name + " TIMESTAMP 1700000500");
     EXPECT_EQ(reply("#5 SEARCH CHATS"), "#5 CHATS #me/$bob;1, #me/$carol;2, " + name);
     EXPECT_EQ(reply("#6 CHAT CREATE dave"), "#6 CHAT " + name + " STATUS DIALOG");
