@@ -227,7 +227,8 @@ void CSkypeDelegate::handleCopyDataCall(sdbus::MethodCall call) {
 }
 
 void CSkypeDelegate::handleAttachSignal(sdbus::Message& signal) {
-    // A starting client announces itself to every program with this broadcast.
+    // A starting client announces itself to every program with this broadcast. Any other value in it
+    // is nobody's answer to our discover, so it neither attaches its sender nor reaches the owner.
     try {
         uint32_t value = 0;
         signal >> value;
