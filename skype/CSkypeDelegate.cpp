@@ -6,6 +6,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <map>
 #include <optional>
@@ -20,6 +21,10 @@ constexpr const char* attachMember = "SkypeControlAPIAttach";
 constexpr const char* discoverMember = "SkypeControlAPIDiscover";
 constexpr const char* copyDataMember = "CopyData";
 constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
+constexpr const char* busDaemonName = "org.freedesktop.DBus";
+constexpr const char* busDaemonPath = "/org/freedesktop/DBus";
+// Long enough for a busy client, short enough that a silent one holds nothing up for long.
+constexpr auto postTimeout = std::chrono::seconds(5);
 constexpr std::string_view loggedOutText = "CONNSTATUS LOGGEDOUT";
 constexpr uint32_t apiAvailableValue = 0x8001;
 // What the window procedure answers: 0 for a line it ignored, 1 for everything it handled.
@@ -196,6 +201,27 @@ bool CSkypeDelegate::SendCommand(const std::string& window, const std::string& t
         return false;
     } catch (const std::future_error&) {
         return false;
+    }
+}
+
+void CSkypeDelegate::PostCommand(const std::string& window, const std::string& text,
+                                 std::function<void(bool)> verdict) {
+    try {
+        std::shared_lock lifetime(busLifetime_);
+        if (!bus_ || text.empty()) {
+            verdict(false);
+            return;
+        }
+        proxyFor(window)
+            .callMethodAsync(copyDataMember)
+            .onInterface(interfaceName)
+            .withTimeout(postTimeout)
+            .withArguments(withTerminatingZero(text))
+            .uponReplyInvoke([verdict](const sdbus::Error* error, uint32_t result) {
+                verdict(error == nullptr && result != ignored);
+            });
+    } catch (const sdbus::Error&) {
+        verdict(false);
     }
 }
 

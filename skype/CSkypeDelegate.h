@@ -4,6 +4,7 @@
 #include "skype/ISkypeDelegateOwner.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,6 +36,10 @@ public:
     void Disconnect();
     // Hands one line to a client's window and waits for its verdict: true when it handled the line.
     [[nodiscard]] bool SendCommand(const std::string& window, const std::string& text);
+    // Hands one line to a client's window without waiting, so that the delegate thread may send while
+    // other clients' lines keep coming in. The verdict goes to the callback on the delegate thread; a
+    // client that gives none within a short time-out has failed. No verdict comes when the loop ends first.
+    void PostCommand(const std::string& window, const std::string& text, std::function<void(bool)> verdict);
     // The own window handle; empty before the connection opened and after the loop ended.
     [[nodiscard]] std::string ownWindow() const;
 

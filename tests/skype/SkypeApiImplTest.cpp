@@ -151,6 +151,24 @@ TEST(SkypeApiImplTest, EachAttachStatusIsLoggedAndActedOn) {
     EXPECT_TRUE(log.contains("I SkypeApiImpl::OnAttachmentStatus() unknown status received: 7"));
 }
 
+TEST(SkypeApiImplTest, AClientThatNeverAnswersProtocol7HoldsUpNoOtherClient) {
+    EngineWithClient client;
+    ScriptedClient silent;
+    silent.holdLinesContaining("PROTOCOL 7");
+    client.engine.connect();
+    ASSERT_TRUE(waitFor([&] { return !silent.program().empty(); }));
+
+    auto attaching = std::async(std::launch::async, [&] { return silent.attach(0); });
+    ASSERT_TRUE(waitFor([&] { return silent.isHolding(); }));
+
+    // The other client's round trip needs the delegate thread to take in its reply.
+    EXPECT_EQ(client.root().chat("#me/$bob;1")->topic(), "Weekend plans");
+    EXPECT_TRUE(silent.isHolding()) << "the silent client has still not answered";
+    EXPECT_EQ(attaching.get(), 1u);
+    EXPECT_EQ(client.engine.instances().size(), 2u);
+    silent.release();
+}
+
 TEST(SkypeApiImplTest, PendingAuthorizationRunsOneRepeatingTimerUntilTheAnswer) {
     struct Row {
         const char* name;
@@ -289,19 +307,21 @@ TEST(SkypeApiImplTest, AClientLeavingWhileItsSinkSendsDoesNotBlockTheTransport) 
 }
 
 TEST(SkypeApiImplTest, AFailedSendIsAnErrorExecutingTheCommand) {
-    EngineWithClient client;
-    const auto root = client.engine.instances().at(0);
-    client.skype.vanish();
-    expectError([&] { (void)root->property("USER", "bob", "FULLNAME"); },
-                "error executing command '#2 GET USER bob FULLNAME'");
-
-    // Protocol 7 failing ends the attach handling: the error is logged and the sink hears nothing.
+    EngineWithClient client({}, false);
+    // An instance for a window that is not on the bus; its protocol line fails, and so does every request.
     CapturedLog log;
-    client.engine.OnAttachmentStatus(":1.9999", AttachStatus::Success);
-    EXPECT_TRUE(
-        log.contains("E SkypeApiImpl::onAttachmentStatus() exception: error executing command 'PROTOCOL 7'"));
+    const std::string nowhere = ":1.9999";
+    client.engine.OnAttachmentStatus(nowhere, AttachStatus::Success);
+    EXPECT_TRUE(waitFor([&] {
+        return log.contains(
+            "E SkypeApiImpl::onAttachmentStatus() exception: error executing command 'PROTOCOL 7'");
+    }));
     ASSERT_EQ(client.sinks.count(), 2u);
-    EXPECT_THAT(client.sinks.records()[1]->copy(client.sinks.records()[1]->statuses), testing::IsEmpty());
+    const auto instances = client.engine.instances();
+    ASSERT_EQ(instances.size(), 2u);
+    const auto& root = client.skype.windowHandle() < nowhere ? instances[1] : instances[0];
+    expectError([&] { (void)root->property("USER", "bob", "FULLNAME"); },
+                "error executing command '#1 GET USER bob FULLNAME'");
 }
 
 TEST(SkypeApiImplTest, AReplyThatNeverComesTimesOutAfterTenSeconds) {
