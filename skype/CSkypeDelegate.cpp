@@ -76,6 +76,9 @@ struct CSkypeDelegate::Bus {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IObject> object;
     sdbus::Slot attachSignals;
+    // One per attached client: the bus reports when its name is gone.
+    std::vector<sdbus::Slot> vanishWatches;
+    std::unique_ptr<sdbus::IProxy> busDaemon;
     // One per client window; an outgoing call lives in its proxy until answered, so they stay while the
     // bus lives. Declared last: destroying them first drops the calls still waiting.
     std::map<std::string, std::unique_ptr<sdbus::IProxy>> proxies;
@@ -110,6 +113,7 @@ void CSkypeDelegate::openBus() {
         bus->connection->addMatch(runtime::formatText("type='signal',path='%s',interface='%s',member='%s'",
                                                       objectPath, interfaceName, attachMember),
                                   [this](sdbus::Message& signal) { handleAttachSignal(signal); });
+    bus->busDaemon = sdbus::createProxy(*bus->connection, busDaemonName, busDaemonPath);
     bus->object = sdbus::createObject(*bus->connection, objectPath);
     bus->object->registerMethod(interfaceName, attachMember, "u", {"status"}, "u", {"result"},
                                 [this](sdbus::MethodCall call) { handleAttachCall(std::move(call)); });
@@ -258,7 +262,8 @@ void CSkypeDelegate::handleAttachSignal(sdbus::Message& signal) {
     try {
         uint32_t value = 0;
         signal >> value;
-        onAttach(signal.getSender(), value);
+        if (value == apiAvailableValue)
+            onAttach(signal.getSender(), value);
     } catch (const std::exception& error) {
         runtime::logError("CSkypeDelegate::onAttach() exception: %s", error.what());
     }
@@ -268,10 +273,47 @@ uint32_t CSkypeDelegate::onAttach(const std::string& window, uint32_t value) {
     const auto status = attachStatusOf(value);
     if (!status)
         return handled;
-    if (*status == AttachStatus::Success)
-        attached_.insert(window);
+    const bool firstAttach = *status == AttachStatus::Success && attached_.insert(window).second;
+    if (firstAttach)
+        watchForVanishing(window);
     owner_.OnAttachmentStatus(window, *status);
+    // A client that went before the watch was in place is not reported by it.
+    if (firstAttach && !isOnBus(window) && attached_.erase(window) > 0)
+        owner_.OnAttachmentStatus(window, AttachStatus::NotAvailable);
     return handled;
+}
+
+void CSkypeDelegate::watchForVanishing(const std::string& window) {
+    // A client that crashes says nothing; the bus tells when its name is gone, and that is its leaving.
+    bus_->vanishWatches.push_back(bus_->connection->addMatch(
+        runtime::formatText("type='signal',sender='%s',path='%s',interface='%s',member='NameOwnerChanged',"
+                            "arg0='%s'",
+                            busDaemonName, busDaemonPath, busDaemonName, window.c_str()),
+        [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); }));
+}
+
+void CSkypeDelegate::handleNameOwnerChanged(sdbus::Message& signal) {
+    try {
+        std::string window;
+        std::string oldOwner;
+        std::string newOwner;
+        signal >> window >> oldOwner >> newOwner;
+        if (!newOwner.empty() || attached_.erase(window) == 0)
+            return;
+        runtime::logInfo("CSkypeDelegate::onNameOwnerChanged() gone: %s", window.c_str());
+        owner_.OnAttachmentStatus(window, AttachStatus::NotAvailable);
+    } catch (const std::exception& error) {
+        runtime::logError("CSkypeDelegate::onNameOwnerChanged() exception: %s", error.what());
+    }
+}
+
+bool CSkypeDelegate::isOnBus(const std::string& window) {
+    bool hasOwner = false;
+    bus_->busDaemon->callMethod("NameHasOwner")
+        .onInterface(busDaemonName)
+        .withArguments(window)
+        .storeResultsTo(hasOwner);
+    return hasOwner;
 }
 
 uint32_t CSkypeDelegate::onCopyData(const std::string& window, const std::vector<uint8_t>& data) {

@@ -57,13 +57,17 @@ private:
     void handleAttachCall(sdbus::MethodCall call);
     void handleCopyDataCall(sdbus::MethodCall call);
     void handleAttachSignal(sdbus::Message& signal);
+    void watchForVanishing(const std::string& window);
+    void handleNameOwnerChanged(sdbus::Message& signal);
+    [[nodiscard]] bool isOnBus(const std::string& window);
     uint32_t onAttach(const std::string& window, uint32_t value);
     uint32_t onCopyData(const std::string& window, const std::vector<uint8_t>& data);
     [[nodiscard]] sdbus::IProxy& proxyFor(const std::string& window);
     [[nodiscard]] bool callFromDelegateThread(sdbus::IProxy& proxy, const std::vector<uint8_t>& data);
 
     ISkypeDelegateOwner& owner_;
-    // Clients that ever reported a successful attach; only the delegate thread touches it.
+    // Clients that reported a successful attach and have not left the bus since (a bus name is never
+    // used again); only the delegate thread touches it.
     std::set<std::string> attached_;
     std::thread::id delegateThread_;
     // Shared by every use of the bus from any thread, exclusive while the delegate thread closes it.

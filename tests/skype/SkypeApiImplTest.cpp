@@ -265,6 +265,26 @@ TEST_F(SkypeApiImplWithTwoClients, TheLastClientLeavingIsReportedAsDisconnected)
     EXPECT_EQ(events.count("disconnected"), 2);
 }
 
+TEST(SkypeApiImplTest, AClientThatVanishesWithoutAWordLeavesAsIfNotAvailableAndItsSuccessorAttaches) {
+    EngineWithClient client;
+    const auto sink = client.sinks.first();
+
+    client.skype.vanish();
+    ASSERT_TRUE(waitFor([&] { return client.events.count("disconnected") == 1; }));
+    EXPECT_TRUE(client.engine.instances().empty());
+    EXPECT_TRUE(waitFor([&] { return sink->uninitialized.load(); }));
+
+    // Started again, the client announces itself and is discovered and attached under its new handle.
+    client.skype.restart();
+    client.skype.broadcastApiAvailable();
+    ASSERT_TRUE(waitFor([&] { return client.events.count("connected me") == 2; }));
+    const auto instances = client.engine.instances();
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(instances[0]->currentUserHandle(), "me");
+    EXPECT_EQ(client.sinks.records().back()->window, client.skype.windowHandle());
+    EXPECT_EQ(client.events.count("disconnected"), 1);
+}
+
 TEST(SkypeApiImplTest, ARequestWaitingWhenItsClientLeavesFailsAtOnce) {
     // A reply time-out far beyond the wait below: only the departure can end the request in time.
     EngineWithClient client({.replyTimeoutMs = 120000});
