@@ -161,8 +161,11 @@ TEST(SkypeApiImplTest, AClientThatNeverAnswersProtocol7HoldsUpNoOtherClient) {
     auto attaching = std::async(std::launch::async, [&] { return silent.attach(0); });
     ASSERT_TRUE(waitFor([&] { return silent.isHolding(); }));
 
-    // The other client's round trip needs the delegate thread to take in its reply.
-    EXPECT_EQ(client.root().chat("#me/$bob;1")->topic(), "Weekend plans");
+    // The other client's round trip needs the delegate thread to take in its reply. The bound is generous
+    // beside a normal round trip and short beside the bus's own time-out that a blocked thread would wait.
+    auto topic = std::async(std::launch::async, [&] { return client.root().chat("#me/$bob;1")->topic(); });
+    ASSERT_TRUE(waitFor([&] { return topic.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_EQ(topic.get(), "Weekend plans");
     EXPECT_TRUE(silent.isHolding()) << "the silent client has still not answered";
     EXPECT_EQ(attaching.get(), 1u);
     EXPECT_EQ(client.engine.instances().size(), 2u);
