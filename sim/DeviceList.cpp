@@ -2,6 +2,7 @@
 
 #include "sim/TextWords.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -24,20 +25,45 @@ std::optional<uint16_t> portNumber(std::string_view value) {
     return static_cast<uint16_t>(*number);
 }
 
-// Reads TYPE="value" from the front of the text and removes it; nothing when it is not there.
-std::optional<Device> takeDevice(std::string_view& text) {
-    const auto equals = text.find("=\"");
-    if (equals == std::string_view::npos)
-        return std::nullopt;
-    const auto closing = text.find('"', equals + 2);
+// Reads the value at the front of the text and removes it: up to the closing quote, or unquoted up to the
+// next comma; nothing when a quote is not closed or there is no value.
+std::optional<std::string> takeValue(std::string_view& text, bool quoted) {
+    if (!quoted) {
+        const auto value = trimSpaces(text.substr(0, text.find(',')));
+        text.remove_prefix(std::min(text.size(), text.find(',')));
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    }
+    const auto closing = text.find('"', 1);
     if (closing == std::string_view::npos)
         return std::nullopt;
-    Device device{toUpper(trimSpaces(text.substr(0, equals))),
-                  std::string(text.substr(equals + 2, closing - equals - 2))};
+    std::string value(text.substr(1, closing - 1));
+    text.remove_prefix(closing + 1);
+    return value;
+}
+
+// Reads TYPE="value" or TYPE=value from the front of the text and removes it; nothing when it is not there.
+std::optional<Device> takeDevice(std::string_view& text) {
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    const auto written = trimSpaces(text.substr(0, equals));
+    text.remove_prefix(equals + 1);
+    const bool quoted = text.starts_with('"');
+    auto value = takeValue(text, quoted);
+    if (!value)
+        return std::nullopt;
+    Device device{toUpper(written), std::move(*value), quoted, written != toUpper(written)};
     if (!isKnownType(device.type) || (device.type == "PORT" && !portNumber(device.value)))
         return std::nullopt;
-    text.remove_prefix(closing + 1);
     return device;
+}
+
+std::string writtenType(const Device& device) {
+    std::string type = device.type;
+    if (device.lowerCase)
+        for (char& c : type)
+            c = static_cast<char>(c - 'A' + 'a');
+    return type;
 }
 
 } // namespace
@@ -67,7 +93,7 @@ std::string DeviceList::format() const {
     for (const auto& device : devices_) {
         if (!text.empty())
             text += ", ";
-        text += device.type + "=\"" + device.value + "\"";
+        text += writtenType(device) + "=" + (device.quoted ? "\"" + device.value + "\"" : device.value);
     }
     return text;
 }

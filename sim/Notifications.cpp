@@ -19,7 +19,7 @@ std::string callStatusNotification(int32_t callId, CallStatus status) {
 std::string menuClickNotification(const MenuClick& click) {
     std::string line = "MENU_ITEM " + click.itemId + " CLICKED";
     if (!click.users.empty())
-        line += " " + joinWords(click.users, ",");
+        line += " " + joinWords(click.users, ", ");
     line += " CONTEXT " + std::string(wordOf(click.context));
     if (!click.contextId.empty())
         line += " CONTEXT_ID " + click.contextId;

@@ -33,8 +33,8 @@ const PropertyTable<Chat>& chatProperties() {
         {"TIMESTAMP", [](const Chat& c) { return std::to_string(c.timestamp); }},
         {"TOPIC", [](const Chat& c) { return c.topic; }},
         {"BOOKMARKED", [](const Chat& c) { return std::string(c.bookmarked ? "TRUE" : "FALSE"); }},
-        {"MEMBERS", [](const Chat& c) { return joinWords(c.members, " "); }},
-        {"POSTERS", [](const Chat& c) { return joinWords(c.posters, " "); }},
+        {"MEMBERS", [](const Chat& c) { return joinWords(c.members, ", "); }},
+        {"POSTERS", [](const Chat& c) { return joinWords(c.posters, ", "); }},
     };
     return table;
 }

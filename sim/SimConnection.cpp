@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 #include <vector>
 
 namespace sim {
@@ -19,6 +20,7 @@ constexpr const char* discoverMember = "SkypeControlAPIDiscover";
 constexpr const char* copyDataMember = "CopyData";
 constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
 constexpr uint32_t failed = 0;
+constexpr const char* busDaemonName = "org.freedesktop.DBus";
 
 // The connection whose event loop runs on this thread, if any.
 thread_local const SimConnection* loopOfThisThread = nullptr;
@@ -48,6 +50,29 @@ SimConnection::~SimConnection() {
 
 std::string SimConnection::windowHandle() const {
     return windowHandle_;
+}
+
+bool SimConnection::waitUntilOffTheBus(const std::string& windowHandle, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    try {
+        const auto connection = sdbus::createSessionBusConnection();
+        const auto busDaemon = sdbus::createProxy(*connection, busDaemonName, "/org/freedesktop/DBus");
+        for (;;) {
+            bool owned = false;
+            busDaemon->callMethod("NameHasOwner")
+                .onInterface(busDaemonName)
+                .withArguments(windowHandle)
+                .storeResultsTo(owned);
+            if (!owned)
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    } catch (const sdbus::Error& error) {
+        runtime::logError("SimConnection::waitUntilOffTheBus() exception: %s", error.what());
+        return false;
+    }
 }
 
 uint32_t SimConnection::attach(const std::string& program, uint32_t status) {

@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/TypeTraits.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,10 @@ public:
 
     // Our unique bus name.
     [[nodiscard]] std::string windowHandle() const;
+
+    // Waits, at most for the limit, until the bus no longer knows the name: a closed connection leaves
+    // the bus a moment later, and calls to its name may still reach it meanwhile. True once it is gone.
+    static bool waitUntilOffTheBus(const std::string& windowHandle, std::chrono::milliseconds limit);
 
     // The calls below wait for the program's answer and may run on any thread; 0 when the call failed.
     // Calls the program's SkypeControlAPIAttach(status).

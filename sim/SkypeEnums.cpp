@@ -10,7 +10,8 @@ namespace {
 
 template <class Enum, std::size_t N> using WordTable = std::array<std::pair<Enum, std::string_view>, N>;
 
-constexpr WordTable<CallStatus, 23> callStatusWords{{
+// The first word of a value is the one written; later ones are older spellings still read.
+constexpr WordTable<CallStatus, 25> callStatusWords{{
     {CallStatus::Unplaced, "UNPLACED"},
     {CallStatus::Routing, "ROUTING"},
     {CallStatus::EarlyMedia, "EARLYMEDIA"},
@@ -29,11 +30,13 @@ constexpr WordTable<CallStatus, 23> callStatusWords{{
     {CallStatus::VmPlayingGreeting, "VM_PLAYING_GREETING"},
     {CallStatus::VmRecording, "VM_RECORDING"},
     {CallStatus::VmUploading, "VM_UPLOADING"},
-    {CallStatus::VoicemailSent, "VOICEMAIL_SENT"},
+    {CallStatus::VoicemailSent, "VM_SENT"},
     {CallStatus::VmCancelled, "VM_CANCELLED"},
     {CallStatus::VmFailed, "VM_FAILED"},
     {CallStatus::Transferring, "TRANSFERRING"},
     {CallStatus::Transferred, "TRANSFERRED"},
+    {CallStatus::RedialPending, "REDIAL_PENDING"},
+    {CallStatus::VoicemailSent, "VOICEMAIL_SENT"},
 }};
 
 constexpr WordTable<CallType, 4> callTypeWords{{
@@ -51,7 +54,7 @@ constexpr WordTable<MessageStatus, 5> messageStatusWords{{
     {MessageStatus::Read, "READ"},
 }};
 
-constexpr WordTable<MessageType, 17> messageTypeWords{{
+constexpr WordTable<MessageType, 18> messageTypeWords{{
     {MessageType::Unknown, "UNKNOWN"},
     {MessageType::CreatedChatWith, "CREATEDCHATWITH"},
     {MessageType::SawMembers, "SAWMEMBERS"},
@@ -61,7 +64,7 @@ constexpr WordTable<MessageType, 17> messageTypeWords{{
     {MessageType::Left, "LEFT"},
     {MessageType::Emoted, "EMOTED"},
     {MessageType::PostedContacts, "POSTEDCONTACTS"},
-    {MessageType::GapInChat, "GAPINCHAT"},
+    {MessageType::GapInChat, "GAP_IN_CHAT"},
     {MessageType::SetRole, "SETROLE"},
     {MessageType::Kicked, "KICKED"},
     {MessageType::SetOptions, "SETOPTIONS"},
@@ -69,6 +72,7 @@ constexpr WordTable<MessageType, 17> messageTypeWords{{
     {MessageType::JoinedAsApplicant, "JOINEDASAPPLICANT"},
     {MessageType::SetPicture, "SETPICTURE"},
     {MessageType::SetGuidelines, "SETGUIDELINES"},
+    {MessageType::GapInChat, "GAPINCHAT"},
 }};
 
 constexpr WordTable<GroupType, 14> groupTypeWords{{

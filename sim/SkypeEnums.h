@@ -32,6 +32,7 @@ enum class CallStatus {
     VmFailed,
     Transferring,
     Transferred,
+    RedialPending,
 };
 
 enum class CallType { IncomingPstn, OutgoingPstn, IncomingP2p, OutgoingP2p };

@@ -60,8 +60,9 @@ struct Call {
     std::string partnerDisplayName;
     CallStatus status = CallStatus::Ringing;
     CallType type = CallType::IncomingP2p;
+    // As Skype answers before a program moved them: no capture device, the sound card unquoted.
     DeviceList captureMic;
-    DeviceList output{{{"SOUNDCARD", "default"}}};
+    DeviceList output{{{"SOUNDCARD", "default", false}}};
     std::vector<Participant> participants;
 };
 

@@ -4,7 +4,16 @@
 #include "runtime/pruntime_error.h"
 #include "sim/TextWords.h"
 
+#include <chrono>
+#include <utility>
+
 namespace sim {
+namespace {
+
+// How long vanish waits for the bus to forget the client's name.
+constexpr auto vanishLimit = std::chrono::seconds(5);
+
+} // namespace
 
 SkypeSimulator::SkypeSimulator(SimulatorOptions options)
     : options_(std::move(options)), processor_(state_, this, options_.clock) {
@@ -105,14 +114,17 @@ void SkypeSimulator::clearFaults() {
 
 void SkypeSimulator::vanish() {
     std::shared_ptr<SimConnection> leaving;
+    std::string handle;
     {
         const std::scoped_lock guard(connectionLock_);
         leaving = std::move(connection_);
-        windowHandle_.clear();
+        handle = std::exchange(windowHandle_, {});
     }
     dispatcher_.clear();
-    // Gone now unless a call in flight still holds it; then it goes when that call returns.
+    // Closed now unless a call in flight still holds it; then it closes when that call returns.
     leaving.reset();
+    if (!handle.empty())
+        (void)SimConnection::waitUntilOffTheBus(handle, vanishLimit);
     audio_.stopAll();
     const std::scoped_lock guard(lock_);
     attached_.clear();

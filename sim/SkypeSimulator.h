@@ -88,6 +88,7 @@ public:
     void addFault(FaultRule rule);
     void clearFaults();
     // Leaves the bus without a word: pending lines are dropped, audio stops, programs are forgotten.
+    // Returns once the bus no longer knows the window handle (or after a few seconds).
     void vanish();
     // Back on the bus under a new window handle, as a restarted client; programs must attach again.
     void restart();

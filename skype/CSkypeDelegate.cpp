@@ -6,6 +6,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <map>
 #include <optional>
@@ -20,6 +21,10 @@ constexpr const char* attachMember = "SkypeControlAPIAttach";
 constexpr const char* discoverMember = "SkypeControlAPIDiscover";
 constexpr const char* copyDataMember = "CopyData";
 constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
+constexpr const char* busDaemonName = "org.freedesktop.DBus";
+constexpr const char* busDaemonPath = "/org/freedesktop/DBus";
+// Long enough for a busy client, short enough that a silent one holds nothing up for long.
+constexpr auto postTimeout = std::chrono::seconds(5);
 constexpr std::string_view loggedOutText = "CONNSTATUS LOGGEDOUT";
 constexpr uint32_t apiAvailableValue = 0x8001;
 // What the window procedure answers: 0 for a line it ignored, 1 for everything it handled.
@@ -71,6 +76,9 @@ struct CSkypeDelegate::Bus {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IObject> object;
     sdbus::Slot attachSignals;
+    // One per attached client: the bus reports when its name is gone.
+    std::vector<sdbus::Slot> vanishWatches;
+    std::unique_ptr<sdbus::IProxy> busDaemon;
     // One per client window; an outgoing call lives in its proxy until answered, so they stay while the
     // bus lives. Declared last: destroying them first drops the calls still waiting.
     std::map<std::string, std::unique_ptr<sdbus::IProxy>> proxies;
@@ -105,6 +113,7 @@ void CSkypeDelegate::openBus() {
         bus->connection->addMatch(runtime::formatText("type='signal',path='%s',interface='%s',member='%s'",
                                                       objectPath, interfaceName, attachMember),
                                   [this](sdbus::Message& signal) { handleAttachSignal(signal); });
+    bus->busDaemon = sdbus::createProxy(*bus->connection, busDaemonName, busDaemonPath);
     bus->object = sdbus::createObject(*bus->connection, objectPath);
     bus->object->registerMethod(interfaceName, attachMember, "u", {"status"}, "u", {"result"},
                                 [this](sdbus::MethodCall call) { handleAttachCall(std::move(call)); });
@@ -199,6 +208,27 @@ bool CSkypeDelegate::SendCommand(const std::string& window, const std::string& t
     }
 }
 
+void CSkypeDelegate::PostCommand(const std::string& window, const std::string& text,
+                                 std::function<void(bool)> verdict) {
+    try {
+        std::shared_lock lifetime(busLifetime_);
+        if (!bus_ || text.empty()) {
+            verdict(false);
+            return;
+        }
+        proxyFor(window)
+            .callMethodAsync(copyDataMember)
+            .onInterface(interfaceName)
+            .withTimeout(postTimeout)
+            .withArguments(withTerminatingZero(text))
+            .uponReplyInvoke([verdict](const sdbus::Error* error, uint32_t result) {
+                verdict(error == nullptr && result != ignored);
+            });
+    } catch (const sdbus::Error&) {
+        verdict(false);
+    }
+}
+
 bool CSkypeDelegate::callFromDelegateThread(sdbus::IProxy& proxy, const std::vector<uint8_t>& data) {
     // The loop itself waits for the reply here; calls arriving meanwhile queue up and follow in order.
     uint32_t result = ignored;
@@ -227,11 +257,13 @@ void CSkypeDelegate::handleCopyDataCall(sdbus::MethodCall call) {
 }
 
 void CSkypeDelegate::handleAttachSignal(sdbus::Message& signal) {
-    // A starting client announces itself to every program with this broadcast.
+    // A starting client announces itself to every program with this broadcast. Any other value in it
+    // is nobody's answer to our discover, so it neither attaches its sender nor reaches the owner.
     try {
         uint32_t value = 0;
         signal >> value;
-        onAttach(signal.getSender(), value);
+        if (value == apiAvailableValue)
+            onAttach(signal.getSender(), value);
     } catch (const std::exception& error) {
         runtime::logError("CSkypeDelegate::onAttach() exception: %s", error.what());
     }
@@ -241,10 +273,47 @@ uint32_t CSkypeDelegate::onAttach(const std::string& window, uint32_t value) {
     const auto status = attachStatusOf(value);
     if (!status)
         return handled;
-    if (*status == AttachStatus::Success)
-        attached_.insert(window);
+    const bool firstAttach = *status == AttachStatus::Success && attached_.insert(window).second;
+    if (firstAttach)
+        watchForVanishing(window);
     owner_.OnAttachmentStatus(window, *status);
+    // A client that went before the watch was in place is not reported by it.
+    if (firstAttach && !isOnBus(window) && attached_.erase(window) > 0)
+        owner_.OnAttachmentStatus(window, AttachStatus::NotAvailable);
     return handled;
+}
+
+void CSkypeDelegate::watchForVanishing(const std::string& window) {
+    // A client that crashes says nothing; the bus tells when its name is gone, and that is its leaving.
+    bus_->vanishWatches.push_back(bus_->connection->addMatch(
+        runtime::formatText("type='signal',sender='%s',path='%s',interface='%s',member='NameOwnerChanged',"
+                            "arg0='%s'",
+                            busDaemonName, busDaemonPath, busDaemonName, window.c_str()),
+        [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); }));
+}
+
+void CSkypeDelegate::handleNameOwnerChanged(sdbus::Message& signal) {
+    try {
+        std::string window;
+        std::string oldOwner;
+        std::string newOwner;
+        signal >> window >> oldOwner >> newOwner;
+        if (!newOwner.empty() || attached_.erase(window) == 0)
+            return;
+        runtime::logInfo("CSkypeDelegate::onNameOwnerChanged() gone: %s", window.c_str());
+        owner_.OnAttachmentStatus(window, AttachStatus::NotAvailable);
+    } catch (const std::exception& error) {
+        runtime::logError("CSkypeDelegate::onNameOwnerChanged() exception: %s", error.what());
+    }
+}
+
+bool CSkypeDelegate::isOnBus(const std::string& window) {
+    bool hasOwner = false;
+    bus_->busDaemon->callMethod("NameHasOwner")
+        .onInterface(busDaemonName)
+        .withArguments(window)
+        .storeResultsTo(hasOwner);
+    return hasOwner;
 }
 
 uint32_t CSkypeDelegate::onCopyData(const std::string& window, const std::vector<uint8_t>& data) {

@@ -4,6 +4,7 @@
 #include "skype/ISkypeDelegateOwner.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,6 +36,10 @@ public:
     void Disconnect();
     // Hands one line to a client's window and waits for its verdict: true when it handled the line.
     [[nodiscard]] bool SendCommand(const std::string& window, const std::string& text);
+    // Hands one line to a client's window without waiting, so that the delegate thread may send while
+    // other clients' lines keep coming in. The verdict goes to the callback on the delegate thread; a
+    // client that gives none within a short time-out has failed. No verdict comes when the loop ends first.
+    void PostCommand(const std::string& window, const std::string& text, std::function<void(bool)> verdict);
     // The own window handle; empty before the connection opened and after the loop ended.
     [[nodiscard]] std::string ownWindow() const;
 
@@ -52,13 +57,17 @@ private:
     void handleAttachCall(sdbus::MethodCall call);
     void handleCopyDataCall(sdbus::MethodCall call);
     void handleAttachSignal(sdbus::Message& signal);
+    void watchForVanishing(const std::string& window);
+    void handleNameOwnerChanged(sdbus::Message& signal);
+    [[nodiscard]] bool isOnBus(const std::string& window);
     uint32_t onAttach(const std::string& window, uint32_t value);
     uint32_t onCopyData(const std::string& window, const std::vector<uint8_t>& data);
     [[nodiscard]] sdbus::IProxy& proxyFor(const std::string& window);
     [[nodiscard]] bool callFromDelegateThread(sdbus::IProxy& proxy, const std::vector<uint8_t>& data);
 
     ISkypeDelegateOwner& owner_;
-    // Clients that ever reported a successful attach; only the delegate thread touches it.
+    // Clients that reported a successful attach and have not left the bus since (a bus name is never
+    // used again); only the delegate thread touches it.
     std::set<std::string> attached_;
     std::thread::id delegateThread_;
     // Shared by every use of the bus from any thread, exclusive while the delegate thread closes it.

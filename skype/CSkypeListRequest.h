@@ -10,15 +10,16 @@ namespace skype {
 
 class SkypeApiHandler;
 
-// A request whose answer is a list: the reply text after the reply prefix, cut at a separator.
+// A request whose answer is a list: the reply text after the reply prefix, cut at any of the separators.
 class CSkypeListRequest final : public CSkypeRequest {
 public:
-    CSkypeListRequest(std::string command, RequestMode mode, char separator, std::string replyPrefix = {});
+    CSkypeListRequest(std::string command, RequestMode mode, std::string_view separators,
+                      std::string replyPrefix = {});
 
     // Executes the command on the calling thread and returns the pieces; none after an error reply.
     // Throws the handler's send and time-out errors.
     [[nodiscard]] static std::vector<std::string> execute(SkypeApiHandler& handler, std::string command,
-                                                          RequestMode mode, char separator,
+                                                          RequestMode mode, std::string_view separators,
                                                           std::string replyPrefix = {});
 
     // Finds the prefix; the pieces between separators, without surrounding spaces, empty ones dropped.
@@ -27,7 +28,7 @@ public:
     [[nodiscard]] const std::vector<std::string>& items() const { return items_; }
 
 private:
-    char separator_;
+    std::string separators_;
     std::vector<std::string> items_;
 };
 

@@ -2,18 +2,21 @@
 
 #include "skype/SkypeEnumerations.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace skype {
 
-// A call's audio devices as Skype writes them: the type word, an equals sign and the value in double
-// quotation marks (PORT="4000"); several are separated by a comma and a space.
+// A call's audio devices: the type word, an equals sign and the value, several separated by a comma
+// (SOUNDCARD="default", PORT="4000"). The program writes them so; clients also answer with the type in
+// lower case (file="…"), with the value unquoted (SOUNDCARD=default), or with no device at all.
 
-// One device in that form; the value must not break the quotes.
+// One device in the program's form; the value must not break the quotes.
 [[nodiscard]] std::string deviceText(DeviceType type, std::string_view value);
-// The value of the first device of this type anywhere in the text, up to its closing quotation mark.
-// Throws "Parse Skype Response: requested type not found" when there is none.
+// The value of the first device of this type in any of the client's forms; nothing when there is none.
+[[nodiscard]] std::optional<std::string> findDevice(std::string_view devices, DeviceType type);
+// The same, but throws "Parse Skype Response: requested type not found" when there is none.
 [[nodiscard]] std::string readDevice(std::string_view devices, DeviceType type);
 
 } // namespace skype

@@ -6,6 +6,7 @@
 #include "skype/CommandValue.h"
 #include "skype/IChatMessage.h"
 #include "skype/IUser.h"
+#include "skype/ReplyText.h"
 #include "skype/SkypeValues.h"
 
 namespace skype {
@@ -32,7 +33,7 @@ double IChat::timestamp() const {
 CCollection<IChatMessage> IChat::messages() const {
     CCollection<IChatMessage> messages;
     for (const auto& id :
-         CSkypeListRequest::execute(*handler_, command("CHATMESSAGES"), RequestMode::Get, ','))
+         CSkypeListRequest::execute(*handler_, command("CHATMESSAGES"), RequestMode::Get, ","))
         messages.add(std::make_shared<IChatMessage>(handler_, integerFromText(id)));
     return messages;
 }
@@ -55,7 +56,8 @@ CCollection<IUser> IChat::posters() const {
 
 CCollection<IUser> IChat::users(std::string_view property) const {
     CCollection<IUser> users;
-    for (auto& handle : CSkypeListRequest::execute(*handler_, command(property), RequestMode::Get, ' '))
+    for (auto& handle :
+         CSkypeListRequest::execute(*handler_, command(property), RequestMode::Get, userSeparators))
         users.add(std::make_shared<IUser>(handler_, std::move(handle)));
     return users;
 }

@@ -24,7 +24,7 @@ std::string IGroup::displayName() const {
 
 CCollection<IUser> IGroup::users() const {
     CCollection<IUser> users;
-    for (auto& handle : CSkypeListRequest::execute(*handler_, command("USERS"), RequestMode::Get, ','))
+    for (auto& handle : CSkypeListRequest::execute(*handler_, command("USERS"), RequestMode::Get, ","))
         users.add(std::make_shared<IUser>(handler_, std::move(handle)));
     return users;
 }

@@ -49,14 +49,14 @@ std::string ISkype::property(std::string_view object, std::string_view id, std::
 
 CCollection<IChat> ISkype::chats() const {
     CCollection<IChat> chats;
-    for (auto& name : CSkypeListRequest::execute(*handler_, "CHATS", RequestMode::Search, ',', "CHATS"))
+    for (auto& name : CSkypeListRequest::execute(*handler_, "CHATS", RequestMode::Search, ",", "CHATS"))
         chats.add(chat(std::move(name)));
     return chats;
 }
 
 CCollection<IGroup> ISkype::groups() const {
     CCollection<IGroup> groups;
-    for (auto& id : CSkypeListRequest::execute(*handler_, "GROUPS ALL", RequestMode::Search, ',', "GROUPS"))
+    for (auto& id : CSkypeListRequest::execute(*handler_, "GROUPS ALL", RequestMode::Search, ",", "GROUPS"))
         groups.add(std::make_shared<IGroup>(handler_, std::move(id)));
     return groups;
 }

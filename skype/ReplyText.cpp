@@ -23,6 +23,17 @@ std::string_view wordAfter(std::string_view text, std::string_view keyword) {
     return firstWord(text.substr(at + marker.size()));
 }
 
+std::vector<std::string> splitList(std::string_view list, std::string_view separators) {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start < list.size();) {
+        const auto next = std::min(list.find_first_of(separators, start), list.size());
+        if (const auto piece = trimSpaces(list.substr(start, next - start)); !piece.empty())
+            pieces.emplace_back(piece);
+        start = next + 1;
+    }
+    return pieces;
+}
+
 std::string upperCase(std::string_view text) {
     std::string upper(text);
     std::transform(upper.begin(), upper.end(), upper.begin(),

@@ -107,8 +107,8 @@ void SkypeApiHandler::reportMenuClick(const MenuClick& click) {
     if (target == nullptr)
         return;
     CCollection<IUser> users;
-    if (!click.user.empty())
-        users.add(std::make_shared<IUser>(shared_from_this(), click.user));
+    for (const auto& user : click.users)
+        users.add(std::make_shared<IUser>(shared_from_this(), user));
     target->onMenuItemClicked(std::make_shared<IPluginMenuItem>(click.itemId), users, click.context,
                               click.contextId);
 }

@@ -10,6 +10,11 @@
 #include "skype/SkypeApiHandler.h"
 
 namespace skype {
+namespace {
+
+constexpr const char* protocolLine = "PROTOCOL 7";
+
+} // namespace
 
 SkypeApiImpl::SkypeApiImpl(ISkypeEvents& eventTarget, SkypeEventSinkFactory sinkFactory,
                            SkypeApiTimings timings)
@@ -83,7 +88,20 @@ void SkypeApiImpl::onSuccess(const std::string& window) {
         if (!instances_.contains(window))
             instances_.emplace(window, createInstance(window));
     }
-    sendRawLine(window, "PROTOCOL 7");
+    sendProtocol(window);
+}
+
+void SkypeApiImpl::sendProtocol(const std::string& window) {
+    // This runs on the delegate thread, which must not wait for the answer: a client that never gives one
+    // would hold up every other client's lines. The sink's first request still follows it on the bus.
+    std::shared_lock lock(delegateLock_);
+    if (!delegate_)
+        throw runtime::pruntime_error(runtime::formatText("error executing command '%s'", protocolLine));
+    delegate_->PostCommand(window, protocolLine, [](bool handled) {
+        if (!handled)
+            runtime::logError("SkypeApiImpl::onAttachmentStatus() exception: error executing command '%s'",
+                              protocolLine);
+    });
 }
 
 void SkypeApiImpl::onPendingAuthorization() {

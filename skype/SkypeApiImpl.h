@@ -84,6 +84,7 @@ private:
 
     void handleStatus(const std::string& window, AttachStatus status);
     void onSuccess(const std::string& window);
+    void sendProtocol(const std::string& window);
     void onPendingAuthorization();
     void onRefused();
     void onNotAvailable(const std::string& window);

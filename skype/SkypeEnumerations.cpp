@@ -51,7 +51,8 @@ constexpr WordTable<MessageStatus, 5> messageStatuses{{
     {MessageStatus::Read, "READ"},
 }};
 
-constexpr WordTable<MessageType, 17> messageTypes{{
+// TEXT is what older clients call a said message.
+constexpr WordTable<MessageType, 18> messageTypes{{
     {MessageType::Unknown, "UNKNOWN"},
     {MessageType::CreatedChatWith, "CREATEDCHATWITH"},
     {MessageType::SawMembers, "SAWMEMBERS"},
@@ -69,6 +70,7 @@ constexpr WordTable<MessageType, 17> messageTypes{{
     {MessageType::JoinedAsApplicant, "JOINEDASAPPLICANT"},
     {MessageType::SetPicture, "SETPICTURE"},
     {MessageType::SetGuidelines, "SETGUIDELINES"},
+    {MessageType::Said, "TEXT"},
 }};
 
 constexpr WordTable<GroupType, 14> groupTypes{{

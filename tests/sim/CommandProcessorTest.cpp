@@ -63,9 +63,9 @@ TEST_F(CommandProcessorTest, AnswersPropertyReadsAndSearchesFromTheState) {
         {"empty topic keeps the space", "#5 GET CHAT #me/$carol;2 TOPIC", "#5 CHAT #me/$carol;2 TOPIC "},
         {"bookmarked", "#6 GET CHAT #me/$bob;1 BOOKMARKED", "#6 CHAT #me/$bob;1 BOOKMARKED TRUE"},
         {"not bookmarked", "#7 GET CHAT #me/$carol;2 BOOKMARKED", "#7 CHAT #me/$carol;2 BOOKMARKED FALSE"},
-        {"members by spaces", "#8 GET CHAT #me/$carol;2 MEMBERS",
-         "#8 CHAT #me/$carol;2 MEMBERS carol me bob"},
-        {"posters", "#9 GET CHAT #me/$bob;1 POSTERS", "#9 CHAT #me/$bob;1 POSTERS bob me"},
+        {"members by commas", "#8 GET CHAT #me/$carol;2 MEMBERS",
+         "#8 CHAT #me/$carol;2 MEMBERS carol, me, bob"},
+        {"posters", "#9 GET CHAT #me/$bob;1 POSTERS", "#9 CHAT #me/$bob;1 POSTERS bob, me"},
         {"messages by commas", "#10 GET CHAT #me/$bob;1 CHATMESSAGES",
          "#10 CHAT #me/$bob;1 CHATMESSAGES 101, 102, 103"},
         {"no messages", "#11 GET CHAT #me/$carol;2 CHATMESSAGES", "#11 CHAT #me/$carol;2 CHATMESSAGES "},
@@ -83,7 +83,7 @@ TEST_F(CommandProcessorTest, AnswersPropertyReadsAndSearchesFromTheState) {
         {"call status", "#21 GET CALL 17 STATUS", "#21 CALL 17 STATUS INPROGRESS"},
         {"call type", "#22 GET CALL 17 TYPE", "#22 CALL 17 TYPE INCOMING_P2P"},
         {"capture not redirected", "#23 GET CALL 17 CAPTURE_MIC", "#23 CALL 17 CAPTURE_MIC "},
-        {"output to the sound card", "#24 GET CALL 17 OUTPUT", "#24 CALL 17 OUTPUT SOUNDCARD=\"default\""},
+        {"output to the sound card", "#24 GET CALL 17 OUTPUT", "#24 CALL 17 OUTPUT SOUNDCARD=default"},
         {"participant count", "#25 GET CALL 17 CONF_PARTICIPANTS_COUNT",
          "#25 CALL 17 CONF_PARTICIPANTS_COUNT 1"},
         {"participant", "#26 GET CALL 17 CONF_PARTICIPANT 0",
@@ -155,7 +155,7 @@ TEST_F(CommandProcessorTest, ChatCreateReusesTheDialogWithThatContactAndMakesNew
     ASSERT_TRUE(created.starts_with("#2 CHAT #me/$dave;")) << created;
     ASSERT_TRUE(created.ends_with(" STATUS DIALOG")) << created;
     const std::string name = created.substr(8, created.size() - 8 - std::string(" STATUS DIALOG").size());
-    EXPECT_EQ(reply("#3 GET CHAT " + name + " MEMBERS"), "#3 CHAT " + name + " MEMBERS me dave");
+    EXPECT_EQ(reply("#3 GET CHAT " + name + " MEMBERS"), "#3 CHAT " + name + " MEMBERS me, dave");
     EXPECT_EQ(reply("#4 GET CHAT " + name + " TIMESTAMP"), "#4 CHAT " + name + " TIMESTAMP 1700000500");
     EXPECT_EQ(reply("#5 SEARCH CHATS"), "#5 CHATS #me/$bob;1, #me/$carol;2, " + name);
     EXPECT_EQ(reply("#6 CHAT CREATE dave"), "#6 CHAT " + name + " STATUS DIALOG");

@@ -1,5 +1,7 @@
 #include "sim/DeviceList.h"
 
+#include "sim/SkypeRecords.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +24,10 @@ TEST(DeviceListTest, ParsesTheDeviceFormsProgramsSend) {
          "SOUNDCARD=\"default\",PORT=\"1\"",
          {{"SOUNDCARD", "default"}, {"PORT", "1"}}},
         {"file with spaces", "FILE=\"/tmp/a b.wav\"", {{"FILE", "/tmp/a b.wav"}}},
-        {"lower-case type", "port=\"7\"", {{"PORT", "7"}}},
+        {"lower-case type", "port=\"7\"", {{"PORT", "7", true, true}}},
+        {"unquoted values",
+         "SOUNDCARD=default, PORT=8",
+         {{"SOUNDCARD", "default", false}, {"PORT", "8", false}}},
         {"nothing", "", {}},
     };
     for (const Row& row : rows) {
@@ -35,7 +40,7 @@ TEST(DeviceListTest, ParsesTheDeviceFormsProgramsSend) {
 
 TEST(DeviceListTest, RefusesMalformedDevices) {
     const char* rows[] = {
-        "PORT=5555",                        // value not quoted
+        "PORT=",                            // no value
         "PORT=\"5555",                      // quote not closed
         "SPEAKER=\"1\"",                    // unknown type
         "PORT=\"x\"",                       // port not a number
@@ -52,6 +57,9 @@ TEST(DeviceListTest, RefusesMalformedDevices) {
 TEST(DeviceListTest, FormatsAsSkypeWritesAndFindsThePort) {
     const DeviceList devices({{"SOUNDCARD", "default"}, {"PORT", "5556"}});
     EXPECT_EQ(devices.format(), "SOUNDCARD=\"default\", PORT=\"5556\"");
+    for (const char* written : {"SOUNDCARD=default, file=\"/tmp/a b.wav\", PORT=\"1\"", ""})
+        EXPECT_EQ(DeviceList::parse(written)->format(), written) << "written back as given";
+    EXPECT_EQ(sim::Call().output.format(), "SOUNDCARD=default");
     EXPECT_EQ(devices.port(), std::optional<uint16_t>(5556));
     EXPECT_EQ(devices.valueOf("SOUNDCARD"), std::optional<std::string>("default"));
     EXPECT_FALSE(DeviceList(std::vector<Device>{{"SOUNDCARD", "default"}}).port().has_value());

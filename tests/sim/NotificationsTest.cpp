@@ -32,7 +32,7 @@ TEST(NotificationsTest, BuildsTheLinesSkypeSendsUnasked) {
          "MENU_ITEM rec CLICKED CONTEXT TOOLS"},
         {"menu click on contacts",
          sim::menuClickNotification({"rec", {"bob", "carol"}, sim::MenuContext::Contact, ""}),
-         "MENU_ITEM rec CLICKED bob,carol CONTEXT CONTACT"},
+         "MENU_ITEM rec CLICKED bob, carol CONTEXT CONTACT"},
         {"logged out", sim::connectionStatusNotification("LOGGEDOUT"), "CONNSTATUS LOGGEDOUT"},
         {"as an unmatched reply", sim::asUnmatchedReply("#77", "CHATMESSAGE 5 STATUS READ"),
          "#77 CHATMESSAGE 5 STATUS READ"},

@@ -23,7 +23,7 @@ template <class Enum> void expectRoundTrip(Enum last, std::string_view unknown) 
 }
 
 TEST(SkypeEnumsTest, WordsReadBackAsTheirValues) {
-    expectRoundTrip(sim::CallStatus::Transferred, "EXPLODED");
+    expectRoundTrip(sim::CallStatus::RedialPending, "EXPLODED");
     expectRoundTrip(sim::CallType::OutgoingP2p, "INCOMING_VIDEO");
     expectRoundTrip(sim::MessageStatus::Read, "LOST");
     expectRoundTrip(sim::MessageType::SetGuidelines, "SHOUTED");
@@ -37,6 +37,14 @@ TEST(SkypeEnumsTest, WireWordsAreSkypes) {
     EXPECT_EQ(sim::wordOf(sim::CallStatus::VmBufferingGreeting), "VM_BUFFERING_GREETING");
     EXPECT_EQ(sim::wordOf(sim::MessageType::Emoted), "EMOTED");
     EXPECT_EQ(sim::wordOf(sim::GroupType::UnknownOrPendingauthFriends), "UNKNOWN_OR_PENDINGAUTH_FRIENDS");
+    EXPECT_EQ(sim::wordOf(sim::CallStatus::VoicemailSent), "VM_SENT");
+    EXPECT_EQ(sim::wordOf(sim::CallStatus::RedialPending), "REDIAL_PENDING");
+    EXPECT_EQ(sim::wordOf(sim::MessageType::GapInChat), "GAP_IN_CHAT");
+}
+
+TEST(SkypeEnumsTest, OlderSpellingsStillRead) {
+    EXPECT_EQ(sim::enumFromWord<sim::CallStatus>("VOICEMAIL_SENT"), sim::CallStatus::VoicemailSent);
+    EXPECT_EQ(sim::enumFromWord<sim::MessageType>("gapinchat"), sim::MessageType::GapInChat);
 }
 
 TEST(SkypeEnumsTest, CallsThatEndedStopTheirAudio) {

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sdbus-c++/sdbus-c++.h>
+
 #include <algorithm>
 
 namespace {
@@ -228,6 +230,28 @@ TEST_F(SkypeSimulatorTest, VanishesWithoutAWordAndComesBackUnderANewHandle) {
     ASSERT_TRUE(attach(program, simulator));
     program.send(simulator.windowHandle(), "#2 GET SKYPEVERSION");
     EXPECT_THAT(linesAt(program, 1), ElementsAre("#2 SKYPEVERSION 4.2.0.169"));
+}
+
+TEST_F(SkypeSimulatorTest, VanishReturnsOnlyOnceTheBusHasForgottenTheHandle) {
+    const auto connection = sdbus::createSessionBusConnection();
+    const auto busDaemon = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    const auto isOnBus = [&](const std::string& name) {
+        bool owned = false;
+        busDaemon->callMethod("NameHasOwner")
+            .onInterface("org.freedesktop.DBus")
+            .withArguments(name)
+            .storeResultsTo(owned);
+        return owned;
+    };
+    // The bus takes in a closed connection's end a moment later; a few rounds give it the chance to lag.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(attach(program, simulator));
+        const std::string before = simulator.windowHandle();
+        ASSERT_TRUE(isOnBus(before));
+        simulator.vanish();
+        EXPECT_FALSE(isOnBus(before)) << "round " << round;
+        simulator.restart();
+    }
 }
 
 TEST_F(SkypeSimulatorTest, StreamsTheCallAudioOnceBothPortsAreSetAndStopsWhenTheCallEnds) {

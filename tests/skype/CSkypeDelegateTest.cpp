@@ -299,13 +299,17 @@ TEST_F(CSkypeDelegateTest, AttachValuesMapToStatusesAndUnknownOnesAreSwallowed) 
     }
 }
 
-TEST_F(CSkypeDelegateTest, ApiAvailableBroadcastReachesTheOwnerAsStatusFour) {
+TEST_F(CSkypeDelegateTest, OnlyTheApiAvailableBroadcastCountsAndReachesTheOwnerAsStatusFour) {
     Client client;
-    client.connection.broadcastAttach(0x8002);
+    for (const uint32_t value : {0u, 1u, 2u, 3u, 0x8002u})
+        client.connection.broadcastAttach(value);
     client.connection.broadcastAttach(apiAvailable);
 
+    // Signals from one sender arrive in order, so the last one reported means the others were seen.
     ASSERT_TRUE(waitFor([&] { return owner.count() == 1; }));
     EXPECT_THAT(owner.arrivals(), ElementsAre(statusOf(client, AttachStatus::ApiAvailable)));
+    EXPECT_EQ(client.connection.sendText(program, "CHATMESSAGE 1 STATUS RECEIVED"), 0u)
+        << "a broadcast success attaches nobody";
 }
 
 TEST_F(CSkypeDelegateTest, EmptyTextIsNotSent) {

@@ -18,6 +18,12 @@ TEST(ICallTest, CommandsAndValues) {
     EngineWithClient client;
     const auto call = [](ISkype& s) { return s.call("5"); };
     const std::string missing = "error: Parse Skype Response: requested type not found";
+    // The client's current output devices, as it would write them.
+    const auto outputIs = [&](const std::string& devices) {
+        client.skype.updateState([&](sim::SkypeState& state) {
+            state.findCall(5)->output = sim::DeviceList::parse(devices).value();
+        });
+    };
     const std::vector<CommandRow> rows = {
         {"partner",
          [&](ISkype& s) { return call(s)->partnerHandle(); },
@@ -59,6 +65,11 @@ TEST(ICallTest, CommandsAndValues) {
          {"GET CALL 5 CAPTURE_MIC"},
          "{id} CALL 5 CAPTURE_MIC PORT=\"4000\"",
          "4000"},
+        {"capture port in lower case and unquoted",
+         [&](ISkype& s) { return call(s)->captureMicPort(); },
+         {"GET CALL 5 CAPTURE_MIC"},
+         "{id} CALL 5 CAPTURE_MIC port=4000",
+         "4000"},
         {"sound card",
          [&](ISkype& s) { return call(s)->outputDevice(DeviceType::SoundCard); },
          {"GET CALL 5 OUTPUT"},
@@ -90,14 +101,33 @@ TEST(ICallTest, CommandsAndValues) {
          {"GET CALL 5 OUTPUT", "ALTER CALL 5 SET_OUTPUT SOUNDCARD=\"default\", PORT=\"40101\""},
          "",
          ""},
-        {"set the output port without a sound card",
+        {"set the output port, keeping a sound card written in lower case",
          [&](ISkype& s) {
+             outputIs("soundcard=\"default\"");
              call(s)->setOutputPort(40102);
              return "";
          },
-         {"GET CALL 5 OUTPUT"},
-         "{id} CALL 5 OUTPUT PORT=\"40101\"",
-         missing},
+         {"GET CALL 5 OUTPUT", "ALTER CALL 5 SET_OUTPUT SOUNDCARD=\"default\", PORT=\"40102\""},
+         "",
+         ""},
+        {"set the output port without a sound card",
+         [&](ISkype& s) {
+             outputIs("PORT=\"40101\"");
+             call(s)->setOutputPort(40103);
+             return "";
+         },
+         {"GET CALL 5 OUTPUT", "ALTER CALL 5 SET_OUTPUT PORT=\"40103\""},
+         "",
+         ""},
+        {"set the output port of an output without devices",
+         [&](ISkype& s) {
+             outputIs("");
+             call(s)->setOutputPort(40104);
+             return "";
+         },
+         {"GET CALL 5 OUTPUT", "ALTER CALL 5 SET_OUTPUT PORT=\"40104\""},
+         "",
+         ""},
         {"participants",
          [&](ISkype& s) {
              return joined(call(s)->participants(), [](const IParticipant& p) {
@@ -117,12 +147,15 @@ TEST(ICallTest, CommandsAndValues) {
     };
     runRows(client, rows);
 
-    // The client took both ports; the output kept its sound card.
+    // The client took every port; the output kept its sound card where it had one.
     const auto changes = client.skype.deviceChanges();
-    ASSERT_EQ(changes.size(), 2u);
+    ASSERT_EQ(changes.size(), 5u);
     EXPECT_EQ(changes[0].devices.valueOf("PORT"), "40100");
     EXPECT_EQ(changes[1].devices.valueOf("SOUNDCARD"), "default");
     EXPECT_EQ(changes[1].devices.valueOf("PORT"), "40101");
+    EXPECT_EQ(changes[2].devices.valueOf("SOUNDCARD"), "default");
+    EXPECT_EQ(changes[3].devices.valueOf("SOUNDCARD"), std::nullopt);
+    EXPECT_EQ(changes[4].devices.valueOf("PORT"), "40104");
 }
 
 } // namespace

@@ -24,7 +24,7 @@ struct SinkRecord {
     mutable std::mutex lock;
     std::vector<int> statuses;
     std::vector<std::string> lines;  // "<line> | <command line>"
-    std::vector<std::string> clicks; // "<item> <user> <context> <context id>"
+    std::vector<std::string> clicks; // "<item> <user>[,<user>...] <context> <context id>"
     std::vector<std::shared_ptr<skype::IUser>> clickedUsers;
     std::vector<std::string> errors;
 
@@ -67,7 +67,9 @@ public:
                            const skype::CCollection<skype::IUser>& users, skype::MenuContext context,
                            const std::string& contextId) override {
         std::lock_guard guard(record_->lock);
-        const std::string user = users.count() > 0 ? users.item(1)->handle() : "-";
+        std::string user = users.count() > 0 ? "" : "-";
+        for (const auto& clicked : users)
+            user += (user.empty() ? "" : ",") + clicked->handle();
         record_->clicks.push_back(item->id() + " " + user + " " + std::to_string(static_cast<int>(context)) +
                                   " " + contextId);
         for (const auto& clicked : users)

@@ -126,14 +126,16 @@ TEST_F(SkypeApiHandlerTest, LinesThatAnswerNoRequestGoToTheDebugOutputAndToTheSi
     EXPECT_TRUE(log.contains("D >NOT HANDLED: #99 CHATMESSAGE 42 STATUS READ"));
 }
 
-TEST_F(SkypeApiHandlerTest, MenuClicksReachTheSinkAtOnceWithTheUserTheyNamed) {
+TEST_F(SkypeApiHandlerTest, MenuClicksReachTheSinkAtOnceWithTheUsersTheyNamed) {
     CapturedLog log;
     client.skype.sendMenuClick({"save", {"bob"}, sim::MenuContext::Chat, "#me/$bob;1"});
     client.skype.notify("MENU_ITEM save CLICKED CONTEXT SIDEBAR");
+    client.skype.sendMenuClick({"save", {"bob", "carol"}, sim::MenuContext::Contact, ""});
 
     const auto sink = client.sinks.first();
-    ASSERT_TRUE(waitFor([&] { return sink->copy(sink->clicks).size() == 2 && sinkLines().size() == 2; }));
-    EXPECT_THAT(sink->copy(sink->clicks), ElementsAre("save bob 0 #me/$bob;1", "save - -1 "));
+    ASSERT_TRUE(waitFor([&] { return sink->copy(sink->clicks).size() == 3 && sinkLines().size() == 3; }));
+    EXPECT_THAT(sink->copy(sink->clicks),
+                ElementsAre("save bob 0 #me/$bob;1", "save - -1 ", "save bob,carol 2 "));
     EXPECT_EQ(log.countMentioning("NOT HANDLED"), 0);
     // The clicked user belongs to the client's object model; it may be asked later, off the delegate thread.
     EXPECT_EQ(sink->copy(sink->clickedUsers).at(0)->fullName(), "Bob Builder");

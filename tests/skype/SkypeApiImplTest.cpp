@@ -151,6 +151,27 @@ TEST(SkypeApiImplTest, EachAttachStatusIsLoggedAndActedOn) {
     EXPECT_TRUE(log.contains("I SkypeApiImpl::OnAttachmentStatus() unknown status received: 7"));
 }
 
+TEST(SkypeApiImplTest, AClientThatNeverAnswersProtocol7HoldsUpNoOtherClient) {
+    EngineWithClient client;
+    ScriptedClient silent;
+    silent.holdLinesContaining("PROTOCOL 7");
+    client.engine.connect();
+    ASSERT_TRUE(waitFor([&] { return !silent.program().empty(); }));
+
+    auto attaching = std::async(std::launch::async, [&] { return silent.attach(0); });
+    ASSERT_TRUE(waitFor([&] { return silent.isHolding(); }));
+
+    // The other client's round trip needs the delegate thread to take in its reply. The bound is generous
+    // beside a normal round trip and short beside the bus's own time-out that a blocked thread would wait.
+    auto topic = std::async(std::launch::async, [&] { return client.root().chat("#me/$bob;1")->topic(); });
+    ASSERT_TRUE(waitFor([&] { return topic.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_EQ(topic.get(), "Weekend plans");
+    EXPECT_TRUE(silent.isHolding()) << "the silent client has still not answered";
+    EXPECT_EQ(attaching.get(), 1u);
+    EXPECT_EQ(client.engine.instances().size(), 2u);
+    silent.release();
+}
+
 TEST(SkypeApiImplTest, PendingAuthorizationRunsOneRepeatingTimerUntilTheAnswer) {
     struct Row {
         const char* name;
@@ -247,6 +268,26 @@ TEST_F(SkypeApiImplWithTwoClients, TheLastClientLeavingIsReportedAsDisconnected)
     EXPECT_EQ(events.count("disconnected"), 2);
 }
 
+TEST(SkypeApiImplTest, AClientThatVanishesWithoutAWordLeavesAsIfNotAvailableAndItsSuccessorAttaches) {
+    EngineWithClient client;
+    const auto sink = client.sinks.first();
+
+    client.skype.vanish();
+    ASSERT_TRUE(waitFor([&] { return client.events.count("disconnected") == 1; }));
+    EXPECT_TRUE(client.engine.instances().empty());
+    EXPECT_TRUE(waitFor([&] { return sink->uninitialized.load(); }));
+
+    // Started again, the client announces itself and is discovered and attached under its new handle.
+    client.skype.restart();
+    client.skype.broadcastApiAvailable();
+    ASSERT_TRUE(waitFor([&] { return client.events.count("connected me") == 2; }));
+    const auto instances = client.engine.instances();
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(instances[0]->currentUserHandle(), "me");
+    EXPECT_EQ(client.sinks.records().back()->window, client.skype.windowHandle());
+    EXPECT_EQ(client.events.count("disconnected"), 1);
+}
+
 TEST(SkypeApiImplTest, ARequestWaitingWhenItsClientLeavesFailsAtOnce) {
     // A reply time-out far beyond the wait below: only the departure can end the request in time.
     EngineWithClient client({.replyTimeoutMs = 120000});
@@ -289,19 +330,21 @@ TEST(SkypeApiImplTest, AClientLeavingWhileItsSinkSendsDoesNotBlockTheTransport) 
 }
 
 TEST(SkypeApiImplTest, AFailedSendIsAnErrorExecutingTheCommand) {
-    EngineWithClient client;
-    const auto root = client.engine.instances().at(0);
-    client.skype.vanish();
-    expectError([&] { (void)root->property("USER", "bob", "FULLNAME"); },
-                "error executing command '#2 GET USER bob FULLNAME'");
-
-    // Protocol 7 failing ends the attach handling: the error is logged and the sink hears nothing.
+    EngineWithClient client({}, false);
+    // An instance for a window that is not on the bus; its protocol line fails, and so does every request.
     CapturedLog log;
-    client.engine.OnAttachmentStatus(":1.9999", AttachStatus::Success);
-    EXPECT_TRUE(
-        log.contains("E SkypeApiImpl::onAttachmentStatus() exception: error executing command 'PROTOCOL 7'"));
+    const std::string nowhere = ":1.9999";
+    client.engine.OnAttachmentStatus(nowhere, AttachStatus::Success);
+    EXPECT_TRUE(waitFor([&] {
+        return log.contains(
+            "E SkypeApiImpl::onAttachmentStatus() exception: error executing command 'PROTOCOL 7'");
+    }));
     ASSERT_EQ(client.sinks.count(), 2u);
-    EXPECT_THAT(client.sinks.records()[1]->copy(client.sinks.records()[1]->statuses), testing::IsEmpty());
+    const auto instances = client.engine.instances();
+    ASSERT_EQ(instances.size(), 2u);
+    const auto& root = client.skype.windowHandle() < nowhere ? instances[1] : instances[0];
+    expectError([&] { (void)root->property("USER", "bob", "FULLNAME"); },
+                "error executing command '#1 GET USER bob FULLNAME'");
 }
 
 TEST(SkypeApiImplTest, AReplyThatNeverComesTimesOutAfterTenSeconds) {

@@ -89,6 +89,25 @@ TEST(SkypeEnumerationsTest, EveryWordReadsAsItsNumberInAnyCase) {
     }
 }
 
+TEST(SkypeEnumerationsTest, WordsOfOtherClientVersions) {
+    struct Row {
+        const char* name;
+        std::function<int(std::string_view)> read;
+        std::string word;
+        int value;
+    };
+    const Row rows[] = {
+        {"older clients' said message", reading(messageTypeFromText), "TEXT", 4},
+        {"in lower case", reading(messageTypeFromText), "text", 4},
+        {"gap in chat as Skype spells it", reading(messageTypeFromText), "GAP_IN_CHAT", -1},
+        {"voicemail sent as Skype spells it", reading(callStatusFromText), "VM_SENT", -1},
+        {"redial pending", reading(callStatusFromText), "REDIAL_PENDING", -1},
+        {"waiting for a redial", reading(callStatusFromText), "WAITING_REDIAL_COMMAND", -1},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.read(row.word), row.value) << row.name;
+}
+
 TEST(SkypeEnumerationsTest, WordsWrittenToSkype) {
     EXPECT_EQ(wordOf(MenuContext::Chat), "CHAT");
     EXPECT_EQ(wordOf(MenuContext::Call), "CALL");
