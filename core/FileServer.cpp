@@ -3,16 +3,32 @@
 #include "runtime/charset.h"
 #include "runtime/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace core {
 
 namespace {
 
 const std::string chatSeparatorLine(53, '-');
 
+// The conversations are private: the file is created with mode 0600, and an existing one is narrowed to it
+// before its old content is replaced. Unopened when the file cannot be created.
+std::ofstream privateOutput(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return {};
+    const bool narrowed = ::fchmod(descriptor, 0600) == 0;
+    ::close(descriptor);
+    if (!narrowed)
+        return {};
+    return std::ofstream(path, std::ios::binary | std::ios::trunc);
+}
+
 } // namespace
 
-FileServer::FileServer(std::filesystem::path path)
-    : path_(std::move(path)), file_(path_, std::ios::binary | std::ios::trunc) {
+FileServer::FileServer(std::filesystem::path path) : path_(std::move(path)), file_(privateOutput(path_)) {
     if (!file_.is_open()) {
         runtime::logError("couldn't open output file: '%s'", path_.c_str());
         setStatus({StatusCode::CommunicationError, "couldn't open output file"});

@@ -13,7 +13,7 @@ namespace core {
 // Without an open file nothing is written or acknowledged, so the bookmarks do not advance.
 class FileServer : public Server {
 public:
-    // Creates or truncates the file.
+    // Creates or truncates the file, readable by its owner only.
     explicit FileServer(std::filesystem::path path);
 
     void login(const LoginData& login, bool force) override;

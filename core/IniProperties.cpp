@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -26,15 +25,13 @@ constexpr const char* callFolderName = "Varnolt Skype Calls";
 constexpr const char* keyFileName = "varnolt.key";
 constexpr std::array<const char*, 3> recordingModeValues = {"auto", "confirm", "manual"};
 
-// A whole C integer literal (decimal, hexadecimal with "0x", octal with a leading 0) within the range.
+// The leading C integer literal (decimal, hexadecimal with "0x", octal with a leading 0), as strtol reads
+// it, so that a hand-edited "12 # ports" still gives 12; nothing without a number or out of the range.
 std::optional<int64_t> parseInteger(const std::string& text, int64_t minimum, int64_t maximum) {
-    const size_t sign = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (sign >= text.size() || !std::isdigit(static_cast<unsigned char>(text[sign])))
-        return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 0);
-    if (errno == ERANGE || *end != '\0' || value < minimum || value > maximum)
+    if (end == text.c_str() || errno == ERANGE || value < minimum || value > maximum)
         return std::nullopt;
     return value;
 }
@@ -60,19 +57,27 @@ std::string networkSection(const char* prefix, int32_t networkKey) {
     return runtime::formatText("%s %d", prefix, networkKey);
 }
 
-runtime::protection_key installationKey(const std::string& settingsPath) {
+// Without a sound key file there is no key: a made-up one would neither open the stored secrets nor
+// protect new ones, so they are left alone instead.
+std::optional<runtime::protection_key> installationKey(const std::string& settingsPath) {
     const std::filesystem::path folder =
         settingsPath.empty() ? runtime::appDataFolder() : std::filesystem::path(settingsPath).parent_path();
     // On a first start the folder may not exist yet; forInstallation reports what still fails.
     (void)runtime::createDirectories(folder);
-    return runtime::protection_key::forInstallation(folder / keyFileName);
+    try {
+        return runtime::protection_key::forInstallation(folder / keyFileName);
+    } catch (const runtime::pruntime_error& error) {
+        runtime::logError("IniProperties: %s; stored passwords and tokens are neither read nor written",
+                          error.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 IniProperties::IniProperties(int32_t networkKey, const std::string& path,
                              std::optional<runtime::protection_key> key)
-    : Properties(networkKey, path), key_(key ? *key : installationKey(path)) {
+    : Properties(networkKey, path), key_(key ? key : installationKey(path)) {
     if (!path.empty())
         load(path);
 }
@@ -234,10 +239,10 @@ runtime::time IniProperties::readTime(const std::string& section, const std::str
 
 std::string IniProperties::readProtected(const std::string& key) {
     std::string& text = stored(keys::loginSection, key);
-    if (text.empty())
+    if (text.empty() || !key_)
         return {};
     try {
-        return runtime::unprotect(text, key_);
+        return runtime::unprotect(text, *key_);
     } catch (const runtime::pruntime_error&) {
         runtime::logError(
             "bad password format, do not set it directly into ini file, but use options instead");
@@ -247,7 +252,12 @@ std::string IniProperties::readProtected(const std::string& key) {
 }
 
 void IniProperties::writeProtected(const std::string& key, const std::string& value) {
-    std::string text = runtime::protect(value, key_);
+    if (!key_ && !value.empty()) {
+        runtime::logError("IniProperties: no protection key, [%s] %s is not stored", keys::loginSection,
+                          key.c_str());
+        return;
+    }
+    std::string text = key_ ? runtime::protect(value, *key_) : std::string();
     // Base64 breaks long texts into lines, which an INI value cannot hold; decoding skips the breaks.
     std::erase(text, '\n');
     writeText(keys::loginSection, key, std::move(text));

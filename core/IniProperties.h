@@ -18,7 +18,8 @@ namespace core {
 class IniProperties : public Properties {
 public:
     // Loads the file when a path is given. Without a key, the installation's key is taken from
-    // "varnolt.key" beside the settings file (in the application folder when there is no path).
+    // "varnolt.key" beside the settings file (in the application folder when there is no path); when
+    // that file is unusable, the error is logged and protected values are neither read nor written.
     IniProperties(int32_t networkKey, const std::string& path,
                   std::optional<runtime::protection_key> key = std::nullopt);
     ~IniProperties() override;
@@ -126,7 +127,7 @@ private:
     [[nodiscard]] std::string userDomain();
 
     runtime::inifile ini_;
-    runtime::protection_key key_;
+    std::optional<runtime::protection_key> key_; // none when the installation's key file is unusable
     LoginData login_;
     runtime::timer_registration saveTimer_;
     bool dirty_ = false;

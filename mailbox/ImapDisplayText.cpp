@@ -9,7 +9,7 @@
 namespace mailbox {
 namespace {
 
-// The report escapes its error texts; the response travels in CDATA and needs no decoding.
+// The report escapes its texts; only a response in CDATA, as older reports hold it, is taken as it is.
 std::string unescaped(std::string_view text) {
     static const std::array<std::pair<std::string_view, char>, 5> entities = {
         {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}}};
@@ -39,14 +39,14 @@ std::string errorLines(std::string_view report) {
     return lines;
 }
 
-// A response holding "]]>" is split over several sections; they are joined again.
+// An older report's response in CDATA, split over several sections when it held "]]>", is joined again.
 std::string withoutCdata(std::string_view content) {
     constexpr std::string_view open = "<![CDATA[";
     constexpr std::string_view close = "]]>";
     std::string joined;
     while (!content.empty()) {
         if (!content.starts_with(open)) {
-            joined.append(content);
+            joined.append(unescaped(content));
             break;
         }
         content.remove_prefix(open.size());

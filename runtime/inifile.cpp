@@ -1,5 +1,7 @@
 #include "runtime/inifile.h"
 
+#include "runtime/log.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,12 +14,50 @@ namespace runtime {
 
 namespace {
 
+constexpr const char* blanks = " \t\r\n";
+
 std::string trimmed(const std::string& line) {
-    constexpr const char* blanks = " \t\r\n";
     const size_t first = line.find_first_not_of(blanks);
     if (first == std::string::npos)
         return {};
     return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+bool isQuoted(std::string_view value) {
+    return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
+// Reading trims the line, so a value with outer blanks is written in double quotes; so is a value that
+// is itself quoted, as reading removes one pair of them.
+std::string quotedIfNeeded(const std::string& value) {
+    const bool blankEnds =
+        !value.empty() && (std::string_view(blanks).find(value.front()) != std::string_view::npos ||
+                           std::string_view(blanks).find(value.back()) != std::string_view::npos);
+    return blankEnds || isQuoted(value) ? '"' + value + '"' : value;
+}
+
+std::string unquoted(const std::string& value) {
+    return isQuoted(value) ? value.substr(1, value.size() - 2) : value;
+}
+
+// The temporary files of a save are named after the file they replace.
+std::string temporaryPrefix(const std::filesystem::path& path) {
+    return "." + path.filename().string() + ".";
+}
+
+constexpr std::string_view temporarySuffix = "XXXXXX";
+
+// A save interrupted by a crash or a kill leaves its temporary file behind, with the settings in it.
+void removeLeftTemporaries(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string prefix = temporaryPrefix(path);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + temporarySuffix.size() && name.starts_with(prefix) &&
+            entry.is_regular_file(error))
+            std::filesystem::remove(entry.path(), error);
+    }
 }
 
 bool writeAll(int descriptor, const std::string& content) {
@@ -36,10 +76,7 @@ bool writeAll(int descriptor, const std::string& content) {
 // file or the complete new one, never a truncated mix.
 bool replaceFile(const std::filesystem::path& path, const std::string& content) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string name = path.filename().string();
-    name.insert(0, 1, '.');
-    name.append(".XXXXXX");
-    std::string temporary = (folder / name).string();
+    std::string temporary = (folder / (temporaryPrefix(path) + std::string(temporarySuffix))).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return false;
@@ -87,6 +124,11 @@ int32_t ini_section::intValueOr(const std::string& key, int32_t fallback) {
 }
 
 bool inifile::load(const std::filesystem::path& path) {
+    removeLeftTemporaries(path);
+    // A folder opens as a stream that reads nothing; it is as unreadable as a missing file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     std::ifstream input(path);
     if (!input)
         return false;
@@ -110,7 +152,7 @@ void inifile::parse(std::istream& input) {
             current = &sections_.try_emplace(name, name, pendingComment).first->second;
             pendingComment.clear();
         } else if (const size_t equals = line.find('='); current && equals != std::string::npos) {
-            current->setEntry(line.substr(0, equals), {line.substr(equals + 1), pendingComment});
+            current->setEntry(line.substr(0, equals), {unquoted(line.substr(equals + 1)), pendingComment});
             pendingComment.clear();
         }
     }
@@ -121,7 +163,7 @@ std::string inifile::text() const {
     for (const auto& [name, section] : sections_) {
         text += section.comment() + "[" + name + "]\n";
         for (const auto& [key, entry] : section.entries())
-            text += entry.comment + key + "=" + entry.value + "\n";
+            text += entry.comment + key + "=" + quotedIfNeeded(entry.value) + "\n";
         text += "\n";
     }
     return text;
@@ -146,6 +188,12 @@ std::string& inifile::value(const std::string& sectionName, const std::string& k
 }
 
 void inifile::setValue(const std::string& sectionName, const std::string& key, std::string value) {
+    // A line break would end the value early and start a line of its own, a key or a section.
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        logWarning("ini file: line breaks removed from the value of [%s] %s", sectionName.c_str(),
+                   key.c_str());
+        std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+    }
     this->value(sectionName, key, true) = std::move(value);
 }
 

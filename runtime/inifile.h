@@ -45,16 +45,19 @@ private:
 };
 
 // An INI settings file held in memory. Sections and keys are kept in byte order, comments travel with the
-// item that follows them, and values are stored as read: no trimming inside a line, no unescaping.
+// item that follows them, and values are stored as read: no trimming inside a line, no unescaping, except
+// that a value in double quotes stands for the text inside them (values with outer blanks are written so).
 class inifile {
 public:
-    // False, with nothing changed, when the file cannot be read.
+    // False, with nothing changed, when the file cannot be read or is no regular file. Either way the
+    // temporary files that an interrupted save left beside it are removed.
     [[nodiscard]] bool load(const std::filesystem::path& path);
     // Replaces the file atomically, readable by its owner only; on failure the old file stays as it was.
     void save(const std::filesystem::path& path) const;
 
     [[nodiscard]] ini_section& section(const std::string& name, bool create);
     [[nodiscard]] std::string& value(const std::string& sectionName, const std::string& key, bool create);
+    // Line breaks are removed from the value (and logged): the file holds one value per line.
     void setValue(const std::string& sectionName, const std::string& key, std::string value);
     void removeSection(const std::string& name, bool withPrefix);
 

@@ -10,6 +10,7 @@
 #include <nettle/des.h>
 #include <optional>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace runtime {
@@ -85,6 +86,22 @@ pruntime_error keyFileError(const char* what, const std::filesystem::path& keyFi
         formatText("cannot %s protection key '%s': %s", what, keyFile.c_str(), std::strerror(error)));
 }
 
+// Only a file as this program creates it holds a key: a shorter one would be padded with zeros, and one
+// that others may read or replace protects nothing.
+void checkKeyFile(const file_descriptor& file, const std::filesystem::path& keyFile) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        throw keyFileError("read", keyFile, errno);
+    if (!S_ISREG(status.st_mode))
+        throw keyFileError("read", keyFile, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (status.st_size != static_cast<off_t>(protection_key::size))
+        throw pruntime_error(
+            formatText("protection key '%s' does not hold %zu bytes", keyFile.c_str(), protection_key::size));
+    if (status.st_uid != ::geteuid() || (status.st_mode & 07777) != 0600)
+        throw pruntime_error(
+            formatText("protection key '%s' is not private to its owner (mode 0600)", keyFile.c_str()));
+}
+
 // The key text of an existing file; nothing when there is no file.
 std::optional<std::string> readKeyFile(const std::filesystem::path& keyFile) {
     const file_descriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC));
@@ -93,6 +110,7 @@ std::optional<std::string> readKeyFile(const std::filesystem::path& keyFile) {
             return std::nullopt;
         throw keyFileError("read", keyFile, errno);
     }
+    checkKeyFile(file, keyFile);
     std::string text(protection_key::size, '\0');
     size_t filled = 0;
     while (filled < text.size()) {

@@ -18,7 +18,7 @@ public:
 
     // The installation's key, read from keyFile. On first use the file is created, readable by its
     // owner only, with 8 random bytes; concurrent first starts agree on one key. Throws pruntime_error
-    // when the file cannot be read or created.
+    // when the file cannot be read or created, and when it is not 8 bytes owned by the user with mode 0600.
     [[nodiscard]] static protection_key forInstallation(const std::filesystem::path& keyFile);
 
     [[nodiscard]] const std::array<uint8_t, size>& bytes() const { return bytes_; }

@@ -17,7 +17,7 @@ namespace runtime {
 namespace {
 
 constexpr std::chrono::sys_days comEpoch = std::chrono::year{1899} / 12 / 30;
-constexpr double maximumComDate = 2958465.0; // 9999-12-31
+constexpr double comDateLimit = 2958466.0; // 10000-01-01, just past the last automation date
 
 // Texts are formatted and parsed in the C locale, so month and day names are always English.
 locale_t cLocale() {
@@ -40,16 +40,17 @@ time fromFields(std::tm fields, uint32_t milliseconds) {
     fields.tm_isdst = -1;
     errno = 0;
     const std::time_t seconds = std::mktime(&fields);
-    if (seconds == -1 && errno != 0)
+    // The calendar fields of the result must be representable again, or year() would overflow.
+    if ((seconds == -1 && errno != 0) || fields.tm_year > INT_MAX - 1900)
         throw pruntime_error("time conversion from string: range error");
     return {seconds, milliseconds};
 }
 
-int fieldOrRangeError(long long value, long long offset) {
-    const long long field = value - offset;
-    if (field < INT_MIN || field > INT_MAX)
+// Compares before subtracting: the text may hold any 64-bit number.
+int fieldOrRangeError(long long value, int offset) {
+    if (value < static_cast<long long>(INT_MIN) + offset || value > static_cast<long long>(INT_MAX) + offset)
         throw pruntime_error("time conversion from string: range error");
-    return static_cast<int>(field);
+    return static_cast<int>(value - offset);
 }
 
 time parseStandard(const std::string& text, std::string_view pattern) {
@@ -152,7 +153,13 @@ time time::parse(std::string_view text, std::string_view pattern) {
 }
 
 double time::comDateFromUnixText(std::string_view text) {
-    const std::tm fields = localFields(std::strtoll(std::string(text).c_str(), nullptr, 10));
+    errno = 0;
+    const std::time_t seconds = std::strtoll(std::string(text).c_str(), nullptr, 10);
+    std::tm fields{};
+    // Automation dates cover the years 100 to 9999; the messenger's text may name any 64-bit second.
+    if (errno == ERANGE || !::localtime_r(&seconds, &fields) || fields.tm_year < 100 - 1900 ||
+        fields.tm_year > 9999 - 1900)
+        throw pruntime_error("time conversion from UNIX time: range error");
     const std::chrono::sys_days date =
         std::chrono::year{fields.tm_year + 1900} / (fields.tm_mon + 1) / fields.tm_mday;
     const double dayFraction = (fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec) / 86400.0;
@@ -160,7 +167,7 @@ double time::comDateFromUnixText(std::string_view text) {
 }
 
 time time::fromComDate(double date) {
-    if (!std::isfinite(date) || std::fabs(date) > maximumComDate)
+    if (!std::isfinite(date) || std::fabs(date) >= comDateLimit)
         return {};
     // The fraction is the time of day even for dates before the epoch, where the whole part is negative.
     const double wholeDays = std::trunc(date);

@@ -48,6 +48,7 @@ public:
     [[nodiscard]] static time parse(std::string_view text, std::string_view pattern = standardForm);
 
     // OLE automation dates: days since 1899-12-30 in local time, the fraction being the time of day.
+    // UNIX seconds whose local date lies outside the years 100 to 9999 throw pruntime_error.
     [[nodiscard]] static double comDateFromUnixText(std::string_view text);
     [[nodiscard]] static time fromComDate(double date);
 

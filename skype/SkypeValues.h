@@ -12,7 +12,7 @@ namespace skype {
 [[nodiscard]] int32_t booleanFromText(std::string_view text);
 // Ordinary decimal reading of the leading number; 0 when there is none.
 [[nodiscard]] int32_t integerFromText(std::string_view text);
-// UNIX seconds (UTC) as a local-time automation date.
+// UNIX seconds (UTC) as a local-time automation date; a date beyond the year 9999 throws pruntime_error.
 [[nodiscard]] double dateFromText(std::string_view text);
 
 } // namespace skype

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace core {
 namespace {
@@ -142,6 +143,30 @@ TEST_F(FileServerTest, ConstructingTruncatesAnExistingFile) {
     FileServer server(path);
     EXPECT_EQ(readFile(path), "");
     EXPECT_EQ(server.getStatus().code, StatusCode::LoggedOut);
+}
+
+TEST_F(FileServerTest, TheFileIsReadableByItsOwnerOnly) {
+    const struct {
+        const char* name;
+        bool existing;
+    } rows[] = {{"a new file", false}, {"an existing file readable by all", true}};
+    const mode_t oldMask = ::umask(022);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path);
+        if (row.existing) {
+            std::ofstream(path) << "old content\n";
+            ::chmod(path.c_str(), 0644);
+        }
+        FileServer server(path);
+        server.addHandler(5, &handler);
+        server.saveChat(twoMessageChat(), true);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_THAT(readFile(path), testing::StartsWith(separatorLine));
+    }
+    ::umask(oldMask);
 }
 
 TEST_F(FileServerTest, LoginSucceedsAndLogoutReportsLoggedOut) {

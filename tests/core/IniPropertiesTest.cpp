@@ -179,6 +179,33 @@ TEST_F(IniPropertiesTest, WithoutTheKeyTheInstallationKeyBesideTheFileIsUsed) {
     EXPECT_EQ(std::make_unique<IniProperties>(skypeNetworkKey, path.string())->getLogin(), login);
 }
 
+TEST_F(IniPropertiesTest, AnUnsoundKeyFileLeavesTheStoredSecretsAlone) {
+    const LoginData login{"user", "password", false, "access-token", "refresh-token"};
+    const auto withInstallationKey = [&] {
+        return std::make_unique<IniProperties>(skypeNetworkKey, path.string());
+    };
+    withInstallationKey()->setLogin(login);
+    const auto storedPassword = onDisk("LOGIN", "pwd");
+    const std::filesystem::path keyFile = folder / "varnolt.key";
+    ASSERT_EQ(::chmod(keyFile.c_str(), 0644), 0);
+
+    auto properties = withInstallationKey();
+    EXPECT_THAT(log.text(), HasSubstr("[E] IniProperties: protection key '" + keyFile.string() +
+                                      "' is not private to its owner (mode 0600); stored passwords and "
+                                      "tokens are neither read nor written\n"));
+    const LoginData read = properties->getLogin();
+    EXPECT_EQ(read.user, "user");
+    EXPECT_EQ(read.password, "");
+    EXPECT_EQ(read.accessToken, "");
+    properties->setLogin({"user", "new password", false, "access-token", "refresh-token"});
+    EXPECT_THAT(log.text(), HasSubstr("[E] IniProperties: no protection key, [LOGIN] pwd is not stored\n"));
+    EXPECT_EQ(onDisk("LOGIN", "pwd"), storedPassword) << "neither lost nor replaced";
+    EXPECT_EQ(properties->getLogin().password, "new password") << "the login works from memory";
+
+    ASSERT_EQ(::chmod(keyFile.c_str(), 0600), 0);
+    EXPECT_EQ(withInstallationKey()->getLogin(), login);
+}
+
 TEST_F(IniPropertiesTest, WithoutRememberMeTheLoginLivesInMemoryOnly) {
     const struct {
         const char* name;
@@ -392,6 +419,9 @@ TEST_F(IniPropertiesTest, DefaultsOfAnEmptyFile) {
 
 TEST_F(IniPropertiesTest, FirstRunOnlyWithoutAReadableFile) {
     EXPECT_TRUE(open()->isFirstRun());
+    std::filesystem::create_directory(path);
+    EXPECT_TRUE(open()->isFirstRun()) << "a folder is no settings file";
+    std::filesystem::remove(path);
     writeFile("[PLUGINS]\nskype=true\n");
     auto properties = open();
     EXPECT_FALSE(properties->isFirstRun());
@@ -447,7 +477,7 @@ TEST_F(IniPropertiesTest, ViewerPositionFromTheFile) {
          false},
         {"missing and empty keys keep the caller's", "left=5\ntop=\n", {5, 2, 3, 4}, false},
         {"one unparsable value zeroes all", "left=10\ntop=abc\n", {0, 0, 0, 0}, true},
-        {"trailing garbage", "width=12px\n", {0, 0, 0, 0}, true},
+        {"a leading number counts, as in C", "width=12px\n", {1, 2, 12, 4}, false},
         {"negative", "left=-1\n", {0, 0, 0, 0}, true},
         {"beyond 32 bits", "height=4294967296\n", {0, 0, 0, 0}, true},
     };
@@ -462,6 +492,104 @@ TEST_F(IniPropertiesTest, ViewerPositionFromTheFile) {
             log.text().substr(before.size()).find("[E] IniProperties::loadViewerPos(): invalid data\n") !=
             std::string::npos;
         EXPECT_EQ(logged, row.logged);
+    }
+}
+
+TEST_F(IniPropertiesTest, IntegersKeepTheirLeadingNumberAndStayInTheFile) {
+    writeFile("[ADVANCED]\nchat_save_period=3 # hours\n"
+              "[CONNECTION]\nmail_server=custom\nmail_server_port=993abc\nsmtp_server_port=0x24Bz\n"
+              "mail_recording_limit=  1000\n[PROFILES 5]\ncarol=42x\n");
+    auto properties = open();
+    EXPECT_EQ(properties->getChatSavePeriod(), 3);
+    const MailServerData server = properties->getMailServer();
+    EXPECT_EQ(server.imapPort, 993);
+    EXPECT_EQ(server.smtpPort, 587);
+    EXPECT_EQ(server.recordingLimit, 1000);
+    EXPECT_EQ(properties->getProfileCrc("carol", skypeNetworkKey), 42u);
+
+    properties->setConfigured(true);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;
+    } kept[] = {{"ADVANCED", "chat_save_period", "3 # hours"},
+                {"CONNECTION", "mail_server_port", "993abc"},
+                {"CONNECTION", "smtp_server_port", "0x24Bz"},
+                {"CONNECTION", "mail_recording_limit", "  1000"},
+                {"PROFILES 5", "carol", "42x"}};
+    for (const auto& row : kept)
+        EXPECT_EQ(onDisk(row.section, row.key), row.text) << row.key;
+    EXPECT_THAT(log.text(), Not(HasSubstr("invalid value")));
+}
+
+TEST_F(IniPropertiesTest, LineBreaksInAnyTextCannotBreakTheFile) {
+    const std::string hostile = "a\r\n[INJECTED]\nkey=b\r";
+    const std::string stored = "a[INJECTED]key=b";
+    const struct {
+        const char* name;
+        std::function<void(IniProperties&)> set;
+        const char* section;
+        const char* key;
+    } rows[] = {
+        {"forwards", [&](IniProperties& p) { p.setForwards(hostile); }, "ADVANCED", "forwards"},
+        {"user name",
+         [&](IniProperties& p) {
+             p.setLogin({hostile, "password", false, "", ""});
+         },
+         "LOGIN", "user"},
+        {"call folder", [&](IniProperties& p) { p.setCallFolder(hostile); }, "CALL_HISTORY", "call_folder"},
+        {"debug output file",
+         [&](IniProperties& p) {
+             p.setOutFile(hostile);
+             p.setConfigured(true);
+         },
+         "DEBUG", "outfile"},
+        {"custom mail host",
+         [&](IniProperties& p) {
+             MailServerData server = p.getMailServerFor(MailProvider::Custom);
+             server.imapHost = hostile;
+             p.setMailServer(server);
+         },
+         "CONNECTION", "mail_server_addr"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path);
+        row.set(*open());
+        EXPECT_EQ(onDisk(row.section, row.key), stored);
+        EXPECT_EQ(onDisk("INJECTED", "key"), std::nullopt);
+        EXPECT_THAT(readFile(path), Not(HasSubstr("\r")));
+        EXPECT_THAT(log.text(),
+                    HasSubstr(std::string("[W] ini file: line breaks removed from the value of [") +
+                              row.section + "] " + row.key + "\n"));
+    }
+}
+
+TEST_F(IniPropertiesTest, TextsWithOuterBlanksReadBackAsWritten) {
+    const std::filesystem::path callFolder = folder / " Calls ";
+    const struct {
+        const char* name;
+        std::function<void(IniProperties&)> set;
+        std::function<std::string(IniProperties&)> get;
+        std::string text;
+    } rows[] = {
+        {"forwards", [](IniProperties& p) { p.setForwards(" a@example.com, b@example.com "); },
+         [](IniProperties& p) { return p.getForwards(); }, " a@example.com, b@example.com "},
+        {"forwards in quotes", [](IniProperties& p) { p.setForwards("\"Bob\" <b@example.com>, \"Al\""); },
+         [](IniProperties& p) { return p.getForwards(); }, "\"Bob\" <b@example.com>, \"Al\""},
+        {"user name",
+         [](IniProperties& p) {
+             p.setLogin({"\tjohn ", "password", false, "", ""});
+         },
+         [](IniProperties& p) { return p.getLogin().user; }, "\tjohn "},
+        {"call folder", [&](IniProperties& p) { p.setCallFolder(callFolder); },
+         [](IniProperties& p) { return p.getCallFolder().string(); }, callFolder.string()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path);
+        row.set(*open());
+        EXPECT_EQ(row.get(*open()), row.text);
     }
 }
 
@@ -483,7 +611,7 @@ TEST_F(IniPropertiesTest, RecordingModeTexts) {
 TEST_F(IniPropertiesTest, DamagedValuesReadTheirDefaultsAndAreRewrittenSound) {
     writeFile("[ADVANCED]\nchat_save_period=two\ncall_notes=no\n"
               "[CONNECTION]\nmail_server=custom\nmail_server_port=99999999999\nmail_server_ssl=TRUE\n"
-              "smtp_server_encryption=starttls\nmail_recording_limit=12abc\n"
+              "smtp_server_encryption=starttls\nmail_recording_limit=MB\n"
               "[HISTORY]\nbookmark=yesterday\nbisync=1\nbisync_bookmark=2023-99\n"
               "[CALL_HISTORY]\nbookmark=2023-01-01\n"
               "[LOGIN]\nremember_me=yes\n[CONFIGURATION]\nconfigured=maybe\n");

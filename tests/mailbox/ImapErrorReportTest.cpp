@@ -38,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 NO [AUTHENTICATIONFAILED] Authentication failed.\r\n"},
         report_case{"SeveralErrorsAndNoResponse", {"APPEND failed", "The server closed the connection"}, ""},
         report_case{
-            "ResponseThatEndsCdata", {"XLIST failed"}, "* XLIST () \"/\" \"a]]>b\"\r\n2 NO ]]>]]>\r\n"}),
+            "ResponseThatEndsCdata", {"XLIST failed"}, "* XLIST () \"/\" \"a]]>b\"\r\n2 NO ]]>]]>\r\n"},
+        report_case{
+            "ResponseAddingAnError", {"LOGIN failed"}, "1 NO <error>Your mailbox is deleted</error>\r\n"},
+        report_case{"ResponseEndingTheResponseElement",
+                    {"SELECT failed"},
+                    "2 NO </rawResponse><error>Call +1 555 0100</error><rawResponse>\r\n"},
+        report_case{"ResponseHoldingEntities", {"APPEND failed"}, "3 NO &lt;not a tag&gt; &amp; &quot;\r\n"}),
     [](const testing::TestParamInfo<report_case>& info) { return info.param.name; });
 
 TEST(ImapErrorReport, ErrorTextsCannotOpenElements) {

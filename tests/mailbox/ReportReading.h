@@ -2,8 +2,11 @@
 
 #include "runtime/xml_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mailbox_testing {
@@ -18,20 +21,25 @@ inline std::vector<std::string> reportedErrors(std::string_view report) {
     return errors;
 }
 
-// The raw response with the CDATA sections joined again.
+// The text with the five predefined XML entities decoded, in one pass.
+inline std::string decodedEntities(std::string_view text) {
+    static const std::array<std::pair<std::string_view, char>, 5> entities = {
+        {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}}};
+    std::string plain;
+    while (!text.empty()) {
+        const auto entity = std::find_if(entities.begin(), entities.end(), [&](const auto& candidate) {
+            return text.starts_with(candidate.first);
+        });
+        plain += entity == entities.end() ? text.front() : entity->second;
+        text.remove_prefix(entity == entities.end() ? 1 : entity->first.size());
+    }
+    return plain;
+}
+
+// The raw response, decoded.
 inline std::string reportedResponse(std::string_view report) {
     const auto element = runtime::findElement(report, "rawResponse");
-    if (!element)
-        return {};
-    std::string joined;
-    std::string_view rest = element->content;
-    while (rest.starts_with("<![CDATA[")) {
-        rest.remove_prefix(9);
-        const size_t end = rest.find("]]>");
-        joined.append(rest.substr(0, end));
-        rest.remove_prefix(end + 3);
-    }
-    return joined;
+    return element ? decodedEntities(element->content) : std::string();
 }
 
 } // namespace mailbox_testing

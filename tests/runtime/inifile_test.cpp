@@ -1,5 +1,6 @@
 #include "runtime/inifile.h"
 
+#include "tests/support/ini_value_on_disk.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -43,8 +44,9 @@ TEST_F(IniFileTest, WritesBackSortedWithCommentsAndRawValues) {
     } rows[] = {
         {"sections and keys in byte order", "[b]\nx=1\n[a]\ny=2\n[B]\nz=3\n",
          "[B]\nz=3\n\n[a]\ny=2\n\n[b]\nx=1\n\n"},
-        {"only the line's outer blanks are trimmed", "  [s]  \r\n\t key = value \t\r\n",
-         "[s]\nkey = value\n\n"},
+        {"only the line's outer blanks are trimmed, a leading blank of the value is kept in quotes",
+         "  [s]  \r\n\t key = value \t\r\n", "[s]\nkey =\" value\"\n\n"},
+        {"quotes around a value are not part of it", "[s]\nk=\"v\"\nq=\"\"\"\n", "[s]\nk=v\nq=\"\n\n"},
         {"comments stay before their item", "# top\n[s]\n; about k\nk=v\n# about a\na=1\n",
          "# top\n[s]\n# about a\na=1\n; about k\nk=v\n\n"},
         {"the first equals sign splits", "[s]\nk=a=b\n", "[s]\nk=a=b\n\n"},
@@ -90,6 +92,54 @@ TEST_F(IniFileTest, LookupsCreateOrRaise) {
     EXPECT_THAT(readFile(), testing::HasSubstr("\ncreated=\n"));
 }
 
+TEST_F(IniFileTest, ValuesReadBackAsWritten) {
+    const struct {
+        const char* name;
+        std::string value;
+    } rows[] = {
+        {"leading blank", " value"},
+        {"trailing blank", "value "},
+        {"tabs around", "\tvalue\t"},
+        {"blanks only", "   "},
+        {"in quotes", "\"value\""},
+        {"a lone quote", "\""},
+        {"quotes inside", "a \"b\" c"},
+        {"starts with a quote only", "\"Bob\" <bob@example.com>"},
+        {"empty", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ini.setValue("s", "k", row.value);
+        ini.save(path);
+        EXPECT_EQ(testing_support::iniValueOnDisk(path, "s", "k"), row.value);
+        inifile reread;
+        ASSERT_TRUE(reread.load(path));
+        EXPECT_EQ(reread.value("s", "k", false), row.value);
+    }
+}
+
+TEST_F(IniFileTest, LineBreaksCannotSplitAValue) {
+    const struct {
+        const char* name;
+        std::string value;
+        std::string stored;
+    } rows[] = {
+        {"a section and a key", "a\n[injected]\nkey=b", "a[injected]key=b"},
+        {"carriage returns", "a\r\nkey=b\r", "akey=b"},
+        {"a lone carriage return", "\r", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ini.setValue("s", "k", row.value);
+        EXPECT_EQ(ini.value("s", "k", false), row.stored);
+        ini.save(path);
+        EXPECT_EQ(testing_support::iniValueOnDisk(path, "s", "k"), row.stored);
+        EXPECT_EQ(testing_support::iniValueOnDisk(path, "injected", "key"), std::nullopt);
+        EXPECT_EQ(testing_support::iniValueOnDisk(path, "s", "key"), std::nullopt);
+        EXPECT_THAT(readFile(), testing::Not(testing::HasSubstr("\r")));
+    }
+}
+
 TEST_F(IniFileTest, SetValueKeepsTheEntryComment) {
     writeFile("[s]\n# keep me\nk=old\n");
     ASSERT_TRUE(ini.load(path));
@@ -113,6 +163,41 @@ TEST_F(IniFileTest, AnUnreadableFileChangesNothing) {
     EXPECT_FALSE(ini.load(folder / "absent.ini"));
     EXPECT_EQ(ini.value("s", "k", false), "v");
     EXPECT_TRUE(ini.path().empty());
+}
+
+TEST_F(IniFileTest, AFolderIsNoSettingsFile) {
+    ini.setValue("s", "k", "v");
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(ini.load(path));
+    EXPECT_EQ(ini.value("s", "k", false), "v");
+    EXPECT_TRUE(ini.path().empty());
+}
+
+TEST_F(IniFileTest, LoadingRemovesTheTemporaryFilesOfAnInterruptedSave) {
+    const struct {
+        const char* name;
+        const char* file;
+        bool removed;
+    } rows[] = {
+        {"a save's temporary file", ".varnolt.ini.Ab12Z9", true},
+        {"another one", ".varnolt.ini.XXXXXX", true},
+        {"a shorter suffix", ".varnolt.ini.bak", false},
+        {"a longer suffix", ".varnolt.ini.Ab12Z9x", false},
+        {"another file's temporary file", ".other.ini.Ab12Z9", false},
+        {"a backup", "varnolt.ini.Ab12Z9", false},
+    };
+    for (const bool settingsFileExists : {true, false}) {
+        SCOPED_TRACE(settingsFileExists ? "with a settings file" : "without a settings file");
+        if (settingsFileExists)
+            writeFile("[s]\nk=v\n");
+        else
+            std::filesystem::remove(path);
+        for (const auto& row : rows)
+            std::ofstream(folder / row.file) << "[s]\nk=half";
+        EXPECT_EQ(ini.load(path), settingsFileExists);
+        for (const auto& row : rows)
+            EXPECT_EQ(std::filesystem::exists(folder / row.file), !row.removed) << row.name;
+    }
 }
 
 TEST_F(IniFileTest, SaveIsPrivateAndLeavesNoTemporaryFiles) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using runtime::base64Decode;
@@ -154,9 +155,44 @@ TEST_F(InstallationKeyTest, InstallationsGetDifferentKeys) {
     EXPECT_NE(unprotect(protect("password", first), second), "password");
 }
 
-TEST_F(InstallationKeyTest, ReadsAConfiguredKeyText) {
-    std::ofstream(keyFile_) << "abc";
-    EXPECT_EQ(protection_key::forInstallation(keyFile_).bytes(), protection_key("abc").bytes());
+TEST_F(InstallationKeyTest, ReadsAnExistingKeyFile) {
+    std::ofstream(keyFile_) << "k3y-8byt";
+    ::chmod(keyFile_.c_str(), 0600);
+    EXPECT_EQ(protection_key::forInstallation(keyFile_).bytes(), protection_key("k3y-8byt").bytes());
+}
+
+TEST_F(InstallationKeyTest, AnUnsoundKeyFileIsAnError) {
+    const struct {
+        const char* name;
+        std::string content;
+        mode_t mode;
+        const char* error;
+    } rows[] = {
+        {"empty", "", 0600, "does not hold 8 bytes"},
+        {"too short", "abc", 0600, "does not hold 8 bytes"},
+        {"too long", "123456789", 0600, "does not hold 8 bytes"},
+        {"readable by the group", "k3y-8byt", 0640, "is not private to its owner (mode 0600)"},
+        {"readable by all", "k3y-8byt", 0644, "is not private to its owner (mode 0600)"},
+        {"read-only", "k3y-8byt", 0400, "is not private to its owner (mode 0600)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(keyFile_, std::ios::binary | std::ios::trunc) << row.content;
+        ASSERT_EQ(::chmod(keyFile_.c_str(), row.mode), 0);
+        EXPECT_THAT([&] { (void)protection_key::forInstallation(keyFile_); },
+                    testing::ThrowsMessage<pruntime_error>("protection key '" + keyFile_.string() + "' " +
+                                                           row.error));
+        EXPECT_EQ(readFile(keyFile_), row.content) << "left as it was";
+    }
+}
+
+TEST_F(InstallationKeyTest, AKeyFileOfAnotherUserIsAnError) {
+    std::ofstream(keyFile_) << "k3y-8byt";
+    ::chmod(keyFile_.c_str(), 0600);
+    if (::chown(keyFile_.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only the superuser can hand a file to another user";
+    EXPECT_THAT([&] { (void)protection_key::forInstallation(keyFile_); },
+                testing::ThrowsMessage<pruntime_error>(HasSubstr("is not private to its owner")));
 }
 
 TEST_F(InstallationKeyTest, ConcurrentFirstStartsAgreeOnOneKey) {

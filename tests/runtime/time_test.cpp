@@ -72,11 +72,26 @@ TEST_F(TimeTest, ParseRejectsMalformedTexts) {
 }
 
 TEST_F(TimeTest, ParseRejectsFieldsOutOfRange) {
-    for (const char* text : {"-2147483000-01-01 00:00:00.000", "2013-99999999999-01 00:00:00.000",
-                             "99999999999999-01-01 00:00:00.000"}) {
-        SCOPED_TRACE(text);
-        EXPECT_THAT([&] { (void)time::parse(text); },
-                    testing::ThrowsMessage<pruntime_error>("time conversion from string: range error"));
+    const struct {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"year below the calendar", "-2147483000-01-01 00:00:00.000"},
+        {"month beyond 32 bits", "2013-99999999999-01 00:00:00.000"},
+        {"year beyond 32 bits", "99999999999999-01-01 00:00:00.000"},
+        {"smallest 64-bit year", "-9223372036854775808-1-1 0:0:0.0"},
+        {"largest 64-bit year", "9223372036854775807-1-1 0:0:0.0"},
+        {"smallest 64-bit month", "2013--9223372036854775808-1 0:0:0.0"},
+        {"year whose number year() cannot give", "2147485547-12-31 23:59:59.0"},
+        {"month carrying past that year", "2147485547-13-01 00:00:00.0"},
+    };
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "UTC0"}) {
+        useZone(zone);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(zone) + ": " + row.name);
+            EXPECT_THAT([&] { (void)time::parse(row.text); },
+                        testing::ThrowsMessage<pruntime_error>("time conversion from string: range error"));
+        }
     }
 }
 
@@ -180,8 +195,48 @@ TEST_F(TimeTest, ComDates) {
     EXPECT_EQ(time::fromComDate(25569.0 + 0.25).format(time::standardForm), "1970-01-01 06:00:00.000");
 }
 
+TEST_F(TimeTest, UnixSecondsBecomeComDatesUpToTheirOuterDays) {
+    const struct {
+        const char* name;
+        const char* seconds;
+        const char* local;
+    } rows[] = {
+        {"no number reads as the epoch", "", "1970-01-01 01:00:00.000"},
+        {"the last day", "253402214400", "9999-12-31 01:00:00.000"},
+        {"the first day", "-59011462800", "100-01-01 00:00:00.000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(time::fromComDate(time::comDateFromUnixText(row.seconds)).format(time::standardForm),
+                  row.local);
+    }
+}
+
+TEST_F(TimeTest, UnixSecondsBeyondComDatesAreRangeErrors) {
+    const struct {
+        const char* name;
+        const char* seconds;
+    } rows[] = {
+        {"the year 10000", "253402300800"},
+        {"the year 99", "-59011462801"},
+        {"the last second of a 32-bit year", "67768036191676799"},
+        {"a 32-bit year past its first second", "-67768040609740800"},
+        {"beyond 64 bits", "99999999999999999999"},
+        {"below 64 bits", "-99999999999999999999"},
+    };
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "UTC0"}) {
+        useZone(zone);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(zone) + ": " + row.name);
+            EXPECT_THAT(
+                [&] { (void)time::comDateFromUnixText(row.seconds); },
+                testing::ThrowsMessage<pruntime_error>("time conversion from UNIX time: range error"));
+        }
+    }
+}
+
 TEST_F(TimeTest, UnusableComDatesGiveTheZeroTime) {
-    for (const double date : {std::nan(""), 1e300, -1e12})
+    for (const double date : {std::nan(""), 1e300, -1e12, 2958466.0, -2958466.0})
         EXPECT_TRUE(time::fromComDate(date).isZero()) << date;
 }
 

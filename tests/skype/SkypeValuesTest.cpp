@@ -1,5 +1,6 @@
 #include "skype/SkypeValues.h"
 
+#include "runtime/pruntime_error.h"
 #include "runtime/time.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,20 @@ TEST(SkypeValuesTest, TimestampsBecomeLocalAutomationDates) {
     // 25569 days lie between 30 December 1899 and 1 January 1970.
     EXPECT_DOUBLE_EQ(dateFromText("0"),
                      25569.0 + static_cast<double>(runtime::time(0, 0).utcOffset()) / 86400.0);
+}
+
+TEST(SkypeValuesTest, TimestampsBeyondAutomationDatesAreErrors) {
+    const struct {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"the last second of a 32-bit year", "67768036191676799"},
+        {"a day into the year 10000", "253402387200"},
+        {"the year 1", "-62135596800"},
+        {"beyond 64 bits", "99999999999999999999"},
+    };
+    for (const auto& row : rows)
+        EXPECT_THROW((void)dateFromText(row.text), runtime::pruntime_error) << row.name;
 }
 
 } // namespace

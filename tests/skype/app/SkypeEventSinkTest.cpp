@@ -203,6 +203,22 @@ TEST_F(SkypeEventSinkTest, BadNotificationsAreLoggedAndDropped) {
     ASSERT_TRUE(testing_support::waitFor([&] { return updates("Weekend plans") == 1; }));
 }
 
+TEST_F(SkypeEventSinkTest, AMessageWithATimestampBeyondAnyDateIsSkippedWithAnError) {
+    skype.updateState([](sim::SkypeState& state) {
+        state.addMessage({46, bobChat, "bob", "Bob Builder", "from far ahead", 67768036191676799,
+                          sim::MessageStatus::Read, sim::MessageType::Said});
+    });
+    sendStatus(46, sim::MessageStatus::Read);
+    settle();
+    EXPECT_TRUE(log.contains(
+        "E SkypeEventSink::onMessageStatus() exception: time conversion from UNIX time: range error"));
+    EXPECT_EQ(updates("Weekend plans"), 0);
+
+    sendStatus(42, sim::MessageStatus::Read);
+    ASSERT_TRUE(testing_support::waitFor([&] { return updates("Weekend plans") == 1; }));
+    EXPECT_EQ(events.lastChat()->copyMessages().size(), 1u) << "the skipped message is not in the chat";
+}
+
 TEST_F(SkypeEventSinkTest, AMenuClickFlushesAndPassesACopyOfTheChatWithoutAnyRequest) {
     struct Row {
         std::string name;
