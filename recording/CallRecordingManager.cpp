@@ -88,6 +88,14 @@ void CallRecordingManager::stopAll() {
         conference->stopRecording();
 }
 
+std::vector<std::filesystem::path> CallRecordingManager::recordingsInProgress() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& conference : snapshot())
+        if (conference->isRecording())
+            files.push_back(conference->outputFile());
+    return files;
+}
+
 std::shared_ptr<CallRecordingManager::Conference> CallRecordingManager::conferenceInProgress() {
     for (const auto& conference : snapshot())
         if (conference->hasCallInProgress())

@@ -3,6 +3,7 @@
 #include "recording/Conference.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Stops every running recording normally; used when the client goes away.
     void stopAll();
 
+    // The first files of the recordings being written now.
+    [[nodiscard]] std::vector<std::filesystem::path> recordingsInProgress();
     // The conference with a call in progress, or null.
     [[nodiscard]] std::shared_ptr<Conference> conferenceInProgress();
 

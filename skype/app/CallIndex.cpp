@@ -59,7 +59,7 @@ void indexGuarded(const std::function<void()>& indexing) {
 } // namespace
 
 void CallIndex::build(const std::vector<std::shared_ptr<ISkype>>& instances, const runtime::time& bookmark,
-                      const FolderOf& folderOf) {
+                      const FolderOf& folderOf, const Paths& inProgress) {
     runtime::logInfo("SkypeApi::buildCallIndexes() bookmark: %s, starting...",
                      bookmark.format(runtime::time::standardForm).c_str());
     // Two clients of the same user share one folder, whose recordings count once.
@@ -68,14 +68,14 @@ void CallIndex::build(const std::vector<std::shared_ptr<ISkype>>& instances, con
         indexGuarded([&] {
             const auto skypeId = skype->currentUserHandle();
             if (indexed.insert(skypeId).second)
-                indexFolder(folderOf(skypeId), bookmark, skypeId);
+                indexFolder(folderOf(skypeId), bookmark, skypeId, inProgress);
         });
-    indexGuarded([&] { indexFolder(folderOf({}), bookmark, {}); });
+    indexGuarded([&] { indexFolder(folderOf({}), bookmark, {}, inProgress); });
     runtime::logInfo("SkypeApi::buildCallIndexes() indexed calls: %d, finished", count());
 }
 
 void CallIndex::indexFolder(const std::filesystem::path& folder, const runtime::time& bookmark,
-                            const std::string& skypeId) {
+                            const std::string& skypeId, const Paths& inProgress) {
     auto names = runtime::listFiles(folder, "*.mp3");
     std::sort(names.begin(), names.end(), recording::recordingNameLess);
     for (std::size_t next = 0; next < names.size();) {
@@ -85,7 +85,8 @@ void CallIndex::indexFolder(const std::filesystem::path& folder, const runtime::
             ++next;
             continue;
         }
-        RecordingParts parts{{parsed->part.value_or(0), folder / names[next]}};
+        const auto firstFile = folder / names[next];
+        RecordingParts parts{{parsed->part.value_or(0), firstFile}};
         const std::string partsPrefix =
             std::string(stem.substr(0, stem.size() - (parsed->part ? 3 : 0))) + " ";
         for (++next; next < names.size(); ++next) {
@@ -94,7 +95,7 @@ void CallIndex::indexFolder(const std::filesystem::path& folder, const runtime::
                 break;
             parts.emplace_back(*part, folder / names[next]);
         }
-        if (parsed->start > bookmark)
+        if (parsed->start > bookmark && !inProgress.contains(firstFile))
             insertAtUniqueTime(records_, parsed->start, callRecordOf(*parsed, parts, skypeId));
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,18 @@ public:
     // The recordings folder of a Skype ID; the empty ID stands for the temporary recordings folder.
     using FolderOf = std::function<std::filesystem::path(const std::string& skypeId)>;
 
+    // The first files of recordings still being written: they are handed on when they finish.
+    using Paths = std::set<std::filesystem::path>;
+
     // Indexes the folder of each client's Skype ID once, then the temporary folder. A failing folder is
     // logged and skipped.
     void build(const std::vector<std::shared_ptr<ISkype>>& instances, const runtime::time& bookmark,
-               const FolderOf& folderOf);
-    // One record per recording in the folder that starts later than the bookmark: its parts in one file
-    // list (an empty entry for a missing part), their durations summed; the Skype ID, when given, is the
-    // own participant.
+               const FolderOf& folderOf, const Paths& inProgress = {});
+    // One record per recording in the folder that starts later than the bookmark and is not in progress:
+    // its parts in one file list (an empty entry for a missing part), their durations summed; the Skype ID,
+    // when given, is the own participant.
     void indexFolder(const std::filesystem::path& folder, const runtime::time& bookmark,
-                     const std::string& skypeId);
+                     const std::string& skypeId, const Paths& inProgress = {});
     void clear() { records_.clear(); }
 
     [[nodiscard]] bool isEmpty() const { return records_.empty(); }

@@ -243,13 +243,21 @@ void SkypeApi::buildChatIndexWhenEmpty(const runtime::time& bookmark) {
         chatIndex_.build(engine_.instances(), bookmark, pacing());
 }
 
+// A recording still being written is left out: it is handed on live once it finishes.
 void SkypeApi::buildCallIndexWhenEmpty(const runtime::time& bookmark) {
     if (!callIndex_.isEmpty())
         return;
-    callIndex_.build(engine_.instances(), bookmark, [this](const std::string& skypeId) {
-        return skypeId.empty() ? recording::temporaryRecordingsFolder()
-                               : recording::recordingsFolder(settings_, skypeId);
-    });
+    CallIndex::Paths inProgress;
+    for (const auto& sink : engine_.sinks())
+        for (auto& file : dynamic_cast<SkypeEventSinkBase&>(*sink).callRecorder().recordingsInProgress())
+            inProgress.insert(std::move(file));
+    callIndex_.build(
+        engine_.instances(), bookmark,
+        [this](const std::string& skypeId) {
+            return skypeId.empty() ? recording::temporaryRecordingsFolder()
+                                   : recording::recordingsFolder(settings_, skypeId);
+        },
+        inProgress);
 }
 
 WorkerPacing SkypeApi::pacing() {

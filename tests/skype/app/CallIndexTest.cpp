@@ -67,6 +67,19 @@ TEST_F(CallIndexTest, SeparatesCallsOfOtherTimesAndPartnersWithTheSamePrefix) {
     EXPECT_THAT(calls[2]->recordingFiles, ElementsAre(later));
 }
 
+// It is handed on live when it finishes; indexed now, it would be stored twice, the first time unfinished.
+TEST_F(CallIndexTest, LeavesOutARecordingStillBeingWrittenWithItsParts) {
+    const auto writing = recording(first, "bob", 2);
+    (void)recording(first, "bob", 1, "01");
+    const auto done = recording(second, "carol", 1);
+
+    index.indexFolder(folder.path(), {}, "me", {writing});
+
+    const auto calls = index.after({}, 10);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_THAT(calls[0]->recordingFiles, ElementsAre(done));
+}
+
 TEST_F(CallIndexTest, SkipsFilesThatAreNoRecordingsAndCountsUnmeasurableOnesAsNoLength) {
     touch("notes.mp3");
     touch("2023-11-14 22.13.20 and bob.mp3");
