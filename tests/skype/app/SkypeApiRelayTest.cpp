@@ -32,7 +32,8 @@ TEST_F(SkypeApiRelayTest, AnAcceptedClientIsConnectedWhileAskedAndRelaysUntilItL
     connect(withOneMessage);
     EXPECT_TRUE(listener.connectedWhileAsked);
     EXPECT_TRUE(api.isConnected());
-    EXPECT_NE(ui::TrayIndicator::instance().state(), 0);
+    // The tray hears of it just after the listeners.
+    EXPECT_TRUE(waitFor([] { return ui::TrayIndicator::instance().state() != 0; }));
 
     openChatWindowAndSettle();
     EXPECT_TRUE(waitFor([&] { return listener.count(std::string("chat opened ") + chatName) == 1; }));
@@ -40,7 +41,7 @@ TEST_F(SkypeApiRelayTest, AnAcceptedClientIsConnectedWhileAskedAndRelaysUntilItL
     skype.logOut();
     ASSERT_TRUE(waitFor([&] { return listener.count("disconnected") == 1; }));
     EXPECT_FALSE(api.isConnected());
-    EXPECT_EQ(ui::TrayIndicator::instance().state(), 0);
+    EXPECT_TRUE(waitFor([] { return ui::TrayIndicator::instance().state() == 0; }));
 }
 
 TEST_F(SkypeApiRelayTest, ADeclinedClientIsNotConnectedAndRelaysNothing) {
