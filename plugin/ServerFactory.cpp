@@ -1,0 +1,34 @@
+#include "plugin/ServerFactory.h"
+
+#include "core/FileServer.h"
+#include "core/NullServer.h"
+#include "mailbox/ImapServer.h"
+#include "mailbox/ImapServerPoolTimers.h"
+#include "ui/indicator/TrayIndicator.h"
+
+namespace skype {
+
+namespace {
+
+std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings) {
+    mailbox::imap_server_options options;
+    options.caFile = settings.getCaFile();
+    auto server = std::make_unique<mailbox::ImapServer>(
+        [&settings] { return settings.getMailServer(); }, ui::TrayIndicator::instance(),
+        std::make_unique<mailbox::ImapServerPoolTimers>(), std::move(options));
+    server->setChatActivePeriod(settings.getChatSavePeriod());
+    return server;
+}
+
+} // namespace
+
+std::unique_ptr<core::Server> createServer(core::IniProperties& settings) {
+    const std::string outFile = settings.getOutFile();
+    if (!outFile.empty())
+        return std::make_unique<core::FileServer>(outFile);
+    if (settings.getMailServer().provider == core::MailProvider::Offline)
+        return std::make_unique<core::NullServer>();
+    return createImapServer(settings);
+}
+
+} // namespace skype

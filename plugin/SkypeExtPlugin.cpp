@@ -1,0 +1,216 @@
+#include "plugin/SkypeExtPlugin.h"
+
+#include "plugin/IGuiEventObserver.h"
+#include "plugin/ServerFactory.h"
+#include "plugin/SkypeApi.h"
+#include "plugin/SkypeExtGui.h"
+#include "plugin/SkypeHistory.h"
+#include "plugin/SkypeHook.h"
+#include "runtime/log.h"
+#include "runtime/product.h"
+#include "skype/SkypeProperties.h"
+#include "ui/indicator/TrayIndicator.h"
+
+#include <array>
+#include <filesystem>
+
+namespace skype {
+
+using core::StatusCode;
+
+namespace {
+
+constexpr const char* pluginName = "Skype";
+constexpr const char* settingsHelpPage = "https://varnolt.example/help/settings";
+
+struct MenuItem {
+    const char* id;
+    MenuContext context;
+    const char* caption;
+};
+
+constexpr const char* pastConversationsCaption = "View past conversations on Server";
+constexpr std::array<MenuItem, 4> menuItems = {{
+    {"varnoltmenu1", MenuContext::Contact, pastConversationsCaption},
+    {"varnoltmenu2", MenuContext::Chat, pastConversationsCaption},
+    {"varnoltmenu3", MenuContext::Call, pastConversationsCaption},
+    {"varnoltmenu4", MenuContext::Chat, "Save/Forward this chat"},
+}};
+
+// The icon ships beside the executable.
+std::string menuIconPath() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "icon24.png").string();
+}
+
+} // namespace
+
+SkypeExtPlugin::SkypeExtPlugin(const std::string& settingsPath, SkypeApiTimings timings,
+                               core::ApiGuard::Clock clock)
+    : Plugin(pluginName, settingsPath), timings_(timings), apiGuard_(std::move(clock)) {
+    runtime::logInfo("%s version: %s", runtime::product::name, runtime::product::version);
+    runtime::logInfo("SkypeExtPlugin::ctor()");
+}
+
+template <class Call> void SkypeExtPlugin::notifyObserver(Call call) {
+    if (SkypeExtGui* gui = gui_.load())
+        gui->notifyObserver(call);
+}
+
+SkypeExtPlugin::~SkypeExtPlugin() {
+    stop();
+}
+
+// The worker goes first, so that no Skype event reaches the components while they are deleted.
+void SkypeExtPlugin::stop() {
+    try {
+        recordingsTimer_.cancel();
+        if (worker_)
+            worker_->stop();
+        Plugin::stop();
+        worker_.reset();
+    } catch (...) {
+        runtime::logError("SkypeExtPlugin::stop() wrong exception");
+    }
+}
+
+void SkypeExtPlugin::relogin(bool full) {
+    if (full) {
+        if (SkypeProperties* settings = settings_.load())
+            replaceServer(createServer(*settings));
+    }
+    Plugin::relogin(full);
+}
+
+SkypeExtGui& SkypeExtPlugin::skypeGui() {
+    return static_cast<SkypeExtGui&>(gui());
+}
+
+void SkypeExtPlugin::startRecording() {
+    if (worker_)
+        worker_->startRecording();
+}
+
+void SkypeExtPlugin::stopRecording() {
+    if (worker_)
+        worker_->stopRecording();
+}
+
+std::string SkypeExtPlugin::settingsHelpAddress() {
+    return settingsHelpPage;
+}
+
+// A stopped plugin that starts again begins without the error that may have stopped it.
+void SkypeExtPlugin::createComponents(core::PluginComponents& components) {
+    setStatus({StatusCode::LoggedOut, "Idle"});
+    if (!components.properties)
+        components.properties = std::make_unique<SkypeProperties>(components.configuration);
+    auto& settings = static_cast<SkypeProperties&>(*components.properties);
+    settings_ = &settings;
+    startWorker(settings);
+
+    auto hook = std::make_unique<SkypeHook>();
+    auto gui = std::make_unique<SkypeExtGui>(ui::TrayIndicator::instance());
+    hook_ = hook.get();
+    gui_ = gui.get();
+    components.hook = std::move(hook);
+    components.gui = std::move(gui);
+    components.history = std::make_unique<SkypeHistory>(*worker_, true);
+    components.server = createServer(settings);
+    recordingsTimer_ = runtime::timer_registration(recordingsPeriodMs, [this] { handleRecordings(); });
+}
+
+void SkypeExtPlugin::startWorker(SkypeProperties& settings) {
+    worker_ = std::make_unique<SkypeApi>(settings, timings_);
+    worker_->addListener(*this);
+    if (!worker_->start())
+        setStatus(
+            {StatusCode::CommunicationError, "Skype API initialize problem. Please try to reinstall Skype."});
+}
+
+void SkypeExtPlugin::destroyComponents(core::PluginComponents&) {
+    hook_ = nullptr;
+    gui_ = nullptr;
+    settings_ = nullptr;
+}
+
+bool SkypeExtPlugin::onConnected(const std::string& skypeId) {
+    notifyObserver([](IGuiEventObserver& observer) { observer.closeConnectDialog(); });
+    runtime::logInfo("Skype API connected, Skype ID: %s", skypeId.c_str());
+    setStatus({StatusCode::LoggedIn, "Idle"});
+    if (worker_)
+        installMenuItems();
+    relogin(false);
+    return true;
+}
+
+void SkypeExtPlugin::installMenuItems() {
+    const std::string icon = menuIconPath();
+    for (const MenuItem& item : menuItems)
+        worker_->installMenu(item.context, item.id, item.caption, icon);
+}
+
+void SkypeExtPlugin::onApiPending() {
+    runtime::logInfo("Skype API pending");
+}
+
+void SkypeExtPlugin::onDisconnected() {
+    runtime::logInfo("Skype API disconnected");
+    setStatus({StatusCode::LoggedOut, "Idle"});
+    notifyObserver([](IGuiEventObserver& observer) { observer.onSkypeDisconnected(); });
+    server().flush();
+    if (!apiGuard_.disconnect()) {
+        setStatus({StatusCode::CommunicationError, "Skype API runtime problem"});
+        worker_->requestStop();
+    }
+}
+
+void SkypeExtPlugin::onChatActivity(const core::MessagePtr& message) {
+    if (SkypeHook* hook = hook_.load())
+        hook->newMessage(message);
+}
+
+void SkypeExtPlugin::onChatUpdate(const core::ChatPtr& chat, bool closed) {
+    SkypeHook* hook = hook_.load();
+    SkypeProperties* settings = settings_.load();
+    if (!hook || !settings)
+        return;
+    chat->setForwards(settings->getForwards());
+    hook->chatUpdate(chat, closed);
+}
+
+void SkypeExtPlugin::onMenuItemClicked(const std::string& menuItemId, const std::string& userHandle,
+                                       const core::ChatPtr& chat) {
+    notifyObserver(
+        [&](IGuiEventObserver& observer) { observer.onMenuItemClicked(menuItemId, userHandle, chat); });
+}
+
+void SkypeExtPlugin::onChatOpened(const std::string&) {}
+
+void SkypeExtPlugin::onCallRecorded(const core::CallRecordPtr& call) {
+    recordings_.add(call);
+}
+
+void SkypeExtPlugin::onAttachPendingTimeout() {
+    notifyObserver([](IGuiEventObserver& observer) { observer.showSkypeAuthorization(); });
+}
+
+void SkypeExtPlugin::onForwarded() {
+    notifyObserver([](IGuiEventObserver& observer) { observer.onForwarded(); });
+}
+
+void SkypeExtPlugin::onForwardFailed(const std::string& error) {
+    notifyObserver([&error](IGuiEventObserver& observer) { observer.onForwardFailed(error); });
+}
+
+void SkypeExtPlugin::handleRecordings() {
+    recordings_.handleOldest(
+        [this](const core::CallRecordPtr& call) {
+            if (SkypeHook* hook = hook_.load())
+                hook->saveRecording(call);
+        },
+        [this](const core::CallRecordPtr& call) {
+            notifyObserver([&call](IGuiEventObserver& observer) { observer.onCallRecorded(call); });
+        });
+}
+
+} // namespace skype

@@ -1,0 +1,9 @@
+#include "plugin/SkypeHook.h"
+
+namespace skype {
+
+SkypeHook::SkypeHook() {
+    setStatus({core::StatusCode::LoggedIn, "Idle"});
+}
+
+} // namespace skype

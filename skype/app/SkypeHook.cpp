@@ -1,9 +1,0 @@
-#include "skype/app/SkypeHook.h"
-
-namespace skype {
-
-SkypeHook::SkypeHook() {
-    setStatus({core::StatusCode::LoggedIn, "Idle"});
-}
-
-} // namespace skype
