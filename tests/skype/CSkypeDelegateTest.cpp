@@ -281,20 +281,22 @@ TEST_F(CSkypeDelegateTest, AttachValuesMapToStatusesAndUnknownOnesAreSwallowed) 
         {0x8002, std::nullopt, false},
         {0xffffffff, std::nullopt, false},
     };
+    // Only the row's own client counts: an attached client of an earlier row is reported gone when it
+    // leaves the bus, at a moment of the bus's choosing.
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
         Client client;
-        const size_t before = owner.count();
 
         EXPECT_EQ(client.connection.attach(program, row.value), 1u);
 
-        const auto arrivals = owner.arrivals();
-        if (row.reported) {
-            ASSERT_EQ(arrivals.size(), before + 1);
-            EXPECT_EQ(arrivals.back(), statusOf(client, *row.reported));
-        } else {
-            EXPECT_EQ(arrivals.size(), before);
-        }
+        std::vector<std::string> fromClient;
+        for (auto& arrival : owner.arrivals())
+            if (arrival.starts_with(client.window() + " "))
+                fromClient.push_back(std::move(arrival));
+        if (row.reported)
+            EXPECT_THAT(fromClient, ElementsAre(statusOf(client, *row.reported)));
+        else
+            EXPECT_THAT(fromClient, testing::IsEmpty());
         EXPECT_EQ(client.connection.sendText(program, "PING"), row.attaches ? 1u : 0u);
     }
 }
