@@ -22,10 +22,6 @@ public:
 
 private:
     void writeConfig() const;
-    void spawnDaemon(int addressPipe);
-    void readAddress(int addressPipe);
-    [[nodiscard]] std::string daemonLog() const;
-    void stopDaemon();
 
     temp_dir folder_;
     pid_t daemon_ = -1;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/ContactLoader.h"
+
+#include <QDialog>
+#include <string>
+
+namespace core {
+class Plugin;
+}
+
+namespace ui {
+
+// Notes, forward addresses, label and star for a recorded call or a chat before it is stored. The caller
+// prepares the texts, runs exec() and reads the fields back after OK.
+class CCallNotesDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { call, chat };
+
+    CCallNotesDlg(core::Plugin& plugin, ContactLoader contacts, QWidget* owner = nullptr);
+
+    void prepare(Mode mode, const QString& caption, const QString& participants, const QString& start,
+                 const QString& duration);
+
+    [[nodiscard]] std::wstring notes() const;
+    [[nodiscard]] std::string forwards() const;
+    [[nodiscard]] std::wstring label() const;
+    [[nodiscard]] bool starred() const;
+};
+
+} // namespace ui

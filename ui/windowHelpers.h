@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// The program's message box: top-most, on white, captioned with the product name unless told otherwise.
+QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
+                                       const QString& caption = QStringLiteral("Varnolt"),
+                                       QMessageBox::Icon icon = QMessageBox::Information,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// Raises, activates and shows the window, restored when it was minimised.
+void bringToForeground(QWidget* window);
+
+// The common background of the program's dialogs and wizard pages (RGB 250, 250, 252).
+void applyDialogLook(QWidget* dialog);
+
+} // namespace ui
