@@ -1,5 +1,7 @@
 #include "tests/support/child_process.h"
 
+#include "tests/support/wait_for.h"
+
 #include <csignal>
 #include <spawn.h>
 #include <stdexcept>
@@ -29,6 +31,20 @@ void child_process::kill(int signal) {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = 0;
+}
+
+void child_process::signal(int signal) {
+    if (pid_ != 0)
+        ::kill(pid_, signal);
+}
+
+std::optional<int> child_process::waitForExit(std::chrono::milliseconds timeout) {
+    int status = 0;
+    const bool ended = pid_ != 0 && waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    if (!ended)
+        return std::nullopt;
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace testing_support

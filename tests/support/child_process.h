@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,6 +19,11 @@ public:
 
     // Sends the signal and waits until the program has ended.
     void kill(int signal);
+    // Sends the signal and returns at once.
+    void signal(int signal);
+    // The exit code once the program has ended by itself within the time; nothing while it still runs.
+    // A program ended by a signal reports 128 plus the signal's number, as a shell would.
+    [[nodiscard]] std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
 private:
     pid_t pid_ = 0;

@@ -1,0 +1,51 @@
+#include "app/Jobs.h"
+#include "app/MainWindowService.h"
+#include "app/TerminationSignal.h"
+#include "plugin/SkypeExtPlugin.h"
+#include "runtime/log.h"
+#include "runtime/pruntime_error.h"
+#include "ui/CMainDlg.h"
+#include "ui/windowHelpers.h"
+
+#include <QApplication>
+
+namespace app {
+namespace {
+
+std::vector<std::string> contactsUnavailable(const std::atomic<bool>&) {
+    throw runtime::pruntime_error("the contacts service is not part of this build");
+}
+
+// The loop ends through "Exit" or the end of the session, both normal ends of the program.
+int runTrayApplication(const std::filesystem::path& settingsPath) {
+    skype::SkypeExtPlugin plugin(settingsPath.string());
+    (void)plugin.properties();
+    ui::CMainDlg window(plugin, &contactsUnavailable);
+    MainWindowService service(window);
+    if (!service.publish())
+        runtime::logWarning("launch() couldn't publish the window on the session bus");
+    TerminationSignal termination([&window] { window.endSession(); });
+    window.initialise();
+    QApplication::exec();
+    return 0;
+}
+
+} // namespace
+
+int launch(const std::filesystem::path& settingsPath, int& argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!MainWindowService::claimName()) {
+        runtime::logWarning("launch() already running");
+        (void)show();
+        return 0;
+    }
+    try {
+        return runTrayApplication(settingsPath);
+    } catch (const std::exception& error) {
+        ui::messageBox(nullptr, QString::fromStdString(error.what()), "Critical error", QMessageBox::Critical);
+        return 0;
+    }
+}
+
+} // namespace app
