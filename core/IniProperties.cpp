@@ -571,6 +571,10 @@ std::filesystem::path IniProperties::getCaFile() {
     return readText(keys::connectionSection, keys::caFile);
 }
 
+int32_t IniProperties::getChatActiveSeconds() {
+    return std::max(readInt(keys::advancedSection, keys::chatActiveSeconds, 0), 0);
+}
+
 std::string IniProperties::getOutFile() {
     return readText(keys::debugSection, keys::outFile);
 }

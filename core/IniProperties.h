@@ -90,6 +90,8 @@ public:
 
     // The PEM file of certificates that TLS connections trust besides the system store; empty for none.
     [[nodiscard]] std::filesystem::path getCaFile();
+    // A chat active period in seconds that replaces the choice list's; 0 when not set.
+    [[nodiscard]] int32_t getChatActiveSeconds();
 
     // Saves what is pending, then reads the file; an unreadable file starts a first run with defaults.
     virtual void load(const std::string& path);

@@ -43,6 +43,8 @@ inline constexpr const char* advancedSection = "ADVANCED";
 inline constexpr const char* callNotes = "call_notes";
 inline constexpr const char* forwards = "forwards";
 inline constexpr const char* chatSavePeriod = "chat_save_period";
+// Seconds; when positive it replaces the chat_save_period choice, for short trials.
+inline constexpr const char* chatActiveSeconds = "chat_active_seconds";
 
 inline constexpr const char* configurationSection = "CONFIGURATION";
 inline constexpr const char* configured = "configured";

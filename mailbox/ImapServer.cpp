@@ -12,6 +12,8 @@
 #include "runtime/pruntime_error.h"
 #include "ui/indicator/TrayIndicator.h"
 
+#include <algorithm>
+
 namespace mailbox {
 namespace {
 
@@ -26,7 +28,8 @@ ImapServer::ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
     : runtime::thread("noname"), tray_(tray), callback_(tray), mailServer_(std::move(mailServer)),
       options_(std::move(options)), timers_(std::move(timers)),
       forwarder_(options_.forwarder ? options_.forwarder : std::make_shared<ForwardingUnavailable>()),
-      chatActivePeriod_(core::chatActivePeriodSeconds(-1)) {
+      chatActivePeriod_(options_.chatActivePeriodSeconds > 0 ? options_.chatActivePeriodSeconds
+                                                              : core::chatActivePeriodSeconds(-1)) {
     if (!options_.measureDuration)
         options_.measureDuration = recording::mp3_duration;
     setStatus({StatusCode::LoggedOut, "Idle"});
@@ -107,7 +110,9 @@ void ImapServer::requestStop() {
 }
 
 bool ImapServer::onInitialize() {
-    flushTimer_ = timers_->add(flushPeriodMs, [this](int32_t timerId) { onTimer(timerId); });
+    const int32_t shortPeriodMs = options_.chatActivePeriodSeconds * 1000;
+    const int32_t periodMs = shortPeriodMs > 0 ? std::min(flushPeriodMs, shortPeriodMs) : flushPeriodMs;
+    flushTimer_ = timers_->add(periodMs, [this](int32_t timerId) { onTimer(timerId); });
     return true;
 }
 

@@ -38,6 +38,9 @@ struct imap_server_options {
     std::function<runtime::time()> now = runtime::time::now;
     MeasureDuration measureDuration; // the MP3 length of a recording file; empty for the real measurement
     std::shared_ptr<Forwarder> forwarder; // empty until forwarding exists
+    // When positive, the chat active period in seconds instead of the choice list's, and queued chats are
+    // checked at least that often.
+    int32_t chatActivePeriodSeconds = 0;
 };
 
 // The mailbox as the core's storage: one worker thread with one IMAP connection carries out every

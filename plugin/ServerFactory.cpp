@@ -13,10 +13,12 @@ namespace {
 std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings) {
     mailbox::imap_server_options options;
     options.caFile = settings.getCaFile();
+    options.chatActivePeriodSeconds = settings.getChatActiveSeconds();
     auto server = std::make_unique<mailbox::ImapServer>(
         [&settings] { return settings.getMailServer(); }, ui::TrayIndicator::instance(),
         std::make_unique<mailbox::ImapServerPoolTimers>(), std::move(options));
-    server->setChatActivePeriod(settings.getChatSavePeriod());
+    if (settings.getChatActiveSeconds() == 0)
+        server->setChatActivePeriod(settings.getChatSavePeriod());
     return server;
 }
 

@@ -408,5 +408,31 @@ TEST(ImapServerSettingsTest, ChatActivePeriodFollowsTheIndex) {
     }
 }
 
+struct ShortPeriodRow {
+    const char* name;
+    int32_t seconds;
+    int32_t expectedPeriod;
+    int32_t expectedTimerMs;
+};
+
+class ImapServerShortPeriodTest : public testing::TestWithParam<ShortPeriodRow> {};
+
+// A short period also shortens the check, or a chat would wait for the quarter-hour check all the same.
+TEST_P(ImapServerShortPeriodTest, ReplacesTheChoiceAndShortensTheCheck) {
+    imap_server_options options;
+    options.chatActivePeriodSeconds = GetParam().seconds;
+    Rig rig(core::MailServerData{}, std::move(options));
+    EXPECT_EQ(rig.server->chatActivePeriod(), GetParam().expectedPeriod);
+    ASSERT_TRUE(waitFor([&] { return !rig.timers->periods().empty(); }));
+    EXPECT_THAT(rig.timers->periods(), testing::ElementsAre(GetParam().expectedTimerMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, ImapServerShortPeriodTest,
+    testing::Values(ShortPeriodRow{"Unset", 0, 7200, ImapServer::flushPeriodMs},
+                    ShortPeriodRow{"TwentySeconds", 20, 20, 20000},
+                    ShortPeriodRow{"LongerThanTheCheck", 3600, 3600, ImapServer::flushPeriodMs}),
+    [](const testing::TestParamInfo<ShortPeriodRow>& info) { return info.param.name; });
+
 } // namespace
 } // namespace mailbox
