@@ -9,10 +9,10 @@
 
 namespace recording {
 
-Mixer::Mixer()
+Mixer::Mixer(std::function<clock::time_point()> now)
     : Mixer([](const std::filesystem::path& file, int32_t quality,
                int32_t sizeLimit) { return std::make_unique<Encoder>(file, quality, sizeLimit); },
-            &clock::now) {}
+            std::move(now)) {}
 
 Mixer::Mixer(sink_factory factory, std::function<clock::time_point()> now)
     : factory_(std::move(factory)), now_(std::move(now)) {}

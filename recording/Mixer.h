@@ -27,7 +27,8 @@ public:
     // A channel whose partner stalls queues at most this much before its oldest audio goes out unmixed.
     static constexpr size_t maximumQueuedSamples = 10 * 16000;
 
-    Mixer();
+    // The MP3 encoder on the clock given, by default the steady clock.
+    explicit Mixer(std::function<clock::time_point()> now = &clock::now);
     Mixer(sink_factory factory, std::function<clock::time_point()> now);
 
     // Opens a new encoder on the file (replacing and closing a running one); its errors reach the caller.

@@ -2,8 +2,8 @@
 
 namespace recording {
 
-Recorder::Recorder()
-    : work_(io_.get_executor()), mixer_(std::make_shared<Mixer>()),
+Recorder::Recorder(std::function<Mixer::clock::time_point()> now)
+    : work_(io_.get_executor()), mixer_(std::make_shared<Mixer>(std::move(now))),
       mic_(std::make_unique<Stream>(0, io_, mixer_)), output_(std::make_unique<Stream>(1, io_, mixer_)),
       ioThread_([this] { io_.run(); }) {}
 

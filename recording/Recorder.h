@@ -17,7 +17,8 @@ namespace recording {
 // whole life; the mixer writes only between start and stop. All socket work runs on one I/O thread.
 class Recorder {
 public:
-    Recorder();
+    // The mixer's clock decides when a lagging channel counts as out of step.
+    explicit Recorder(std::function<Mixer::clock::time_point()> now = &Mixer::clock::now);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

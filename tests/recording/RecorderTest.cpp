@@ -47,6 +47,12 @@ void stream(uint16_t port, const std::vector<int16_t>& samples) {
     finish(socket);
 }
 
+// Test writers blast both channels at full speed, and a loaded machine may read one of them more than the
+// out-of-step age after the other; a clock that stands still keeps the pairing exact.
+Mixer::clock::time_point frozenClock() {
+    return Mixer::clock::time_point{};
+}
+
 // What mpg123, an independent decoder, gets out of the file.
 std::vector<int16_t> decode(const std::filesystem::path& file) {
     const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", file.string()});
@@ -59,7 +65,7 @@ std::vector<int16_t> decode(const std::filesystem::path& file) {
 TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
     testing_support::temp_dir folder;
     const auto file = folder / "2013-05-04 07.08.09 with bob.mp3";
-    Recorder recorder;
+    Recorder recorder(&frozenClock);
     recorder.start(file, 1, 20971519);
     EXPECT_TRUE(recorder.isRunning());
     const size_t samples = 4 * 16000;
@@ -78,7 +84,7 @@ TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
 TEST(RecorderTest, AnotherUsersConnectionIsRefusedAndTheCallGoesOnRecording) {
     testing_support::temp_dir folder;
     const auto file = folder / "call with bob.mp3";
-    Recorder recorder;
+    Recorder recorder(&frozenClock);
     recorder.start(file, 1, 20971519);
     asio::io_context io;
     tcp::socket mic = connectTo(io, recorder.micPort());
