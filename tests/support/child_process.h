@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -12,7 +13,8 @@ namespace testing_support {
 // reaped when it goes.
 class child_process {
 public:
-    explicit child_process(const std::vector<std::string>& arguments);
+    // Without an output file the program writes to the test's own output.
+    explicit child_process(const std::vector<std::string>& arguments, const std::filesystem::path& output = {});
     ~child_process();
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;

@@ -1,0 +1,93 @@
+#include "tests/system/DemoSystem.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<bool> interrupted = false;
+
+void onInterrupt(int) {
+    interrupted = true;
+}
+
+struct arguments {
+    demo::demo_options options;
+    std::filesystem::path output;
+    bool keep = false;
+};
+
+arguments parse(int argc, char** argv) {
+    if (argc < 5)
+        throw std::invalid_argument(
+            "usage: varnolt-demo VARNOLT SKYPESIM SCENARIO OUTPUT_FOLDER [--keep]");
+    arguments parsed;
+    parsed.options.varnolt = argv[1];
+    parsed.options.skypesim = argv[2];
+    parsed.options.scenario = argv[3];
+    parsed.output = argv[4];
+    parsed.keep = argc > 5 && std::strcmp(argv[5], "--keep") == 0;
+    parsed.options.interrupted = &interrupted;
+    return parsed;
+}
+
+void step(const char* text) {
+    std::cout << "demo: " << text << std::endl;
+}
+
+void printFiles(const demo::DemoSystem& system) {
+    std::cout << "\nRecordings on disk (" << system.callFolder().string() << "):\n";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(system.callFolder()))
+        if (entry.path().extension() == ".mp3")
+            std::cout << "  - " << entry.path().filename().string() << ", " << entry.file_size() << " bytes\n";
+    std::cout << "\nVarnolt's log:      " << system.logFile().string()
+              << "\nVarnolt's settings: " << system.settingsFile().string() << "\n";
+}
+
+void keepRunning(const demo::DemoSystem& system) {
+    std::cout << "\nEverything keeps running. Connect a mail client to the demo mailbox:\n"
+              << "  IMAP " << system.mailbox().host() << " port " << system.mailbox().imapPort()
+              << " (or IMAPS port " << system.mailbox().imapsPort() << "), user " << system.user()
+              << ", password " << system.password() << "\n"
+              << "Varnolt's tray application talks on the bus " << system.busAddress() << "\n"
+              << "Press Ctrl-C to stop everything." << std::endl;
+    while (!interrupted)
+        std::this_thread::sleep_for(200ms);
+}
+
+int run(const arguments& parsed) {
+    step("starting a throwaway mailbox, a private session bus and the Skype client simulator");
+    demo::DemoSystem system(parsed.options);
+    system.startSkype();
+    step("starting varnolt");
+    system.startVarnolt();
+    step("waiting until the mailbox holds the two chats and the recorded call (about a minute)");
+    system.waitForMails({2, 1}, 180s);
+    std::cout << "\n" << system.readMailbox("summary", parsed.output);
+    printFiles(system);
+    if (parsed.keep)
+        keepRunning(system);
+    step("stopping varnolt through its tray menu's Exit, then everything else");
+    return system.exitVarnolt() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+// Runs Varnolt's main job on throwaway local peers and prints what reached the mailbox.
+int main(int argc, char** argv) {
+    std::signal(SIGINT, &onInterrupt);
+    std::signal(SIGTERM, &onInterrupt);
+    try {
+        return run(parse(argc, argv));
+    } catch (const std::exception& error) {
+        std::cerr << "demo: " << error.what() << std::endl;
+        return 1;
+    }
+}
