@@ -16,17 +16,19 @@ std::vector<std::string> contactsUnavailable(const std::atomic<bool>&) {
     throw runtime::pruntime_error("the contacts service is not part of this build");
 }
 
-// The loop ends through "Exit" or the end of the session, both normal ends of the program.
-int runTrayApplication(const std::filesystem::path& settingsPath) {
+// The loop ends through "Exit" or the end of the session, both normal ends of the program. The window is
+// published through `shown` while it exists.
+int runTrayApplication(const std::filesystem::path& settingsPath, ui::CMainDlg*& shown) {
     skype::SkypeExtPlugin plugin(settingsPath.string());
     (void)plugin.properties();
     ui::CMainDlg window(plugin, &contactsUnavailable);
     MainWindowService service(window);
     if (!service.publish())
         runtime::logWarning("launch() couldn't publish the window on the session bus");
-    TerminationSignal termination([&window] { window.endSession(); });
+    shown = &window;
     window.initialise();
     QApplication::exec();
+    shown = nullptr;
     return 0;
 }
 
@@ -35,14 +37,22 @@ int runTrayApplication(const std::filesystem::path& settingsPath) {
 int launch(const std::filesystem::path& settingsPath, int& argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Caught before the instance shows on the bus, so that no request to end is lost; the event loop
+    // handles it once it runs, when the window exists.
+    ui::CMainDlg* window = nullptr;
+    TerminationSignal termination([&window] {
+        if (window)
+            window->endSession();
+    });
     if (!MainWindowService::claimName()) {
         runtime::logWarning("launch() already running");
         (void)show();
         return 0;
     }
     try {
-        return runTrayApplication(settingsPath);
+        return runTrayApplication(settingsPath, window);
     } catch (const std::exception& error) {
+        window = nullptr;
         ui::messageBox(nullptr, QString::fromStdString(error.what()), "Critical error", QMessageBox::Critical);
         return 0;
     }
