@@ -39,9 +39,10 @@ std::vector<stored_mail> parseRecords(const std::string& records) {
         fields >> name >> value;
         const std::string text = runtime::base64Decode(value);
         if (name == "mail") {
-            mails.push_back({.folder = text});
+            mails.emplace_back().folder = text;
         } else if (name == "attachment") {
-            stored_mail::attachment attachment{text};
+            stored_mail::attachment attachment;
+            attachment.name = text;
             fields >> attachment.size >> attachment.seconds;
             mails.back().attachments.push_back(attachment);
         } else {
@@ -66,12 +67,17 @@ const stored_mail* find(const std::vector<stored_mail>& mails, const std::string
 
 class WholeSystemTest : public testing::Test {
 protected:
-    WholeSystemTest()
-        : system({.varnolt = VARNOLT_PATH,
-                  .skypesim = SKYPESIM_PATH,
-                  .scenario = std::filesystem::path(VARNOLT_SOURCE_DIR) / "tests/system/short.scenario",
-                  .chatActiveSeconds = 5,
-                  .privateDisplay = true}) {}
+    WholeSystemTest() : system(options()) {}
+
+    static demo::demo_options options() {
+        demo::demo_options options;
+        options.varnolt = VARNOLT_PATH;
+        options.skypesim = SKYPESIM_PATH;
+        options.scenario = std::filesystem::path(VARNOLT_SOURCE_DIR) / "tests/system/short.scenario";
+        options.chatActiveSeconds = 5;
+        options.privateDisplay = true;
+        return options;
+    }
 
     [[nodiscard]] std::string bookmark(const char* section) const {
         return testing_support::iniValueOnDisk(system.settingsFile(), section, "bookmark").value_or("");
