@@ -52,7 +52,7 @@ void DemoSystem::writeSettings() const {
     std::ofstream(settingsFile()) << "[CONNECTION]\nmail_server=custom\nmail_server_addr=" << dovecot_->host()
                                   << "\nmail_server_ssl=true\nmail_server_port=" << dovecot_->imapsPort()
                                   << "\nca_file=" << dovecot_->caFile().string()
-                                  << "\n[ADVANCED]\nchat_active_seconds=" << options_.chatActiveSeconds
+                                  << "\n[ADVANCED]\ncall_notes=false\nchat_active_seconds=" << options_.chatActiveSeconds
                                   << "\n[CALL_HISTORY]\ncall_folder=" << callFolder().string() << "\n";
     skype::SkypeProperties settings(settingsFile().string());
     settings.setLogin({user_, password_, false, {}, {}});
