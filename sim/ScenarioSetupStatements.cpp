@@ -11,9 +11,12 @@ using namespace scenario;
 
 namespace {
 
+// An absolute timestamp, or one that lies "ago" before the file is read.
 int64_t timestampOption(ScenarioArguments& arguments) {
+    const auto ago = std::chrono::duration_cast<std::chrono::seconds>(
+        arguments.durationOption("ago", std::chrono::milliseconds(0)));
     const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch() - ago)
             .count();
     return arguments.numberOption("timestamp", now);
 }

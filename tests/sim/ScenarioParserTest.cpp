@@ -98,6 +98,21 @@ fault reply "{id} ERROR 1 nonsense" "GET CALL"
     EXPECT_EQ(stepAs<sim::FaultRule>(scenario, 14).replacement, "{id} ERROR 1 nonsense");
 }
 
+TEST(ScenarioParserTest, AgoDatesAMessageBeforeTheFileIsRead) {
+    const auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = seconds();
+    const Scenario scenario = ScenarioParser::parse("message 1 chat=#a;1 from=bob ago=2m\n");
+    const int64_t after = seconds();
+
+    const int64_t timestamp = stepAs<sim::ChatMessage>(scenario, 0).timestamp;
+    EXPECT_GE(timestamp, before - 120);
+    EXPECT_LE(timestamp, after - 120);
+}
+
 TEST(ScenarioParserTest, ReadsTheActions) {
     const Scenario scenario = ScenarioParser::parse(R"(wait 1m
 await attach timeout=5s
@@ -159,6 +174,7 @@ TEST(ScenarioParserTest, NamesTheLineAndTheProblem) {
         {"chat #a;1 extra", "unexpected 'extra'"},
         {"chat #a;1 bookmarked=yes", "bookmarked must be true or false, not 'yes'"},
         {"chat #a;1 timestamp=soon", "timestamp 'soon' is not a number"},
+        {"message 1 chat=#a;1 from=bob ago=soon", "bad duration 'soon' (use 250ms, 2s or 1m)"},
         {"chat #a;1 topic=a topic=b", "option 'topic' given twice"},
         {"message x chat=c from=f", "message id 'x' is not a number"},
         {"message 1 from=f", "missing chat="},
