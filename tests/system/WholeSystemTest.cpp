@@ -119,8 +119,8 @@ TEST_F(WholeSystemTest, StoresChatsAndTheRecordedCallOnceAcrossARestart) {
     ASSERT_TRUE(testing_support::waitFor(
         [&] { return fileText(system.logFile()).find("waiting for new messages...") != std::string::npos; }, 60s));
 
-    EXPECT_THAT(fileText(system.logFile()), HasSubstr("start chat synchronization: 0 chats"));
-    EXPECT_THAT(fileText(system.logFile()), HasSubstr("start call synchronization: 0 calls"));
+    EXPECT_THAT(fileText(system.logFile()), testing::Not(HasSubstr("start chat synchronization")));
+    EXPECT_THAT(fileText(system.logFile()), testing::Not(HasSubstr("start call synchronization")));
     EXPECT_EQ(parseRecords(system.readMailbox("records")).size(), 3u) << "nothing is stored twice";
     EXPECT_EQ(bookmark("HISTORY"), chatBookmark);
     EXPECT_EQ(bookmark("CALL_HISTORY"), callBookmark);
