@@ -127,7 +127,7 @@ TEST_F(CCallNotesDlgTest, ShowsTheCallInItsHeaderAndOffersTheMailboxLabelsSorted
                 EXPECT_TRUE(widget<QLabel>(shown, name).font().bold()) << name;
             }
             auto& header = widget<QWidget>(shown, "header");
-            EXPECT_EQ(header.grab().toImage().pixelColor(1, 1), QColor(127, 214, 247));
+            EXPECT_EQ(header.grab().toImage().pixelColor(1, 1).name(), "#7fd6f7"); // RGB 127, 214, 247
             auto& labels = widget<QComboBox>(shown, "label");
             // Case aside, by character code: accented initials come last.
             EXPECT_THAT(items(labels), ElementsAre("archive", "INBOX", "Skype calls", "Skype chats", "Work",
@@ -142,7 +142,7 @@ TEST_F(CCallNotesDlgTest, ShowsTheCallInItsHeaderAndOffersTheMailboxLabelsSorted
             for (const char* name : {"forwards", "notes"}) {
                 auto& edit = widget<QWidget>(shown, name);
                 EXPECT_EQ(edit.property("placeholderText").toString(), "Optional") << name;
-                EXPECT_EQ(edit.palette().color(QPalette::PlaceholderText), QColor(127, 127, 127)) << name;
+                EXPECT_EQ(edit.palette().color(QPalette::PlaceholderText).name(), "#7f7f7f") << name;
             }
             if (row.screenshot != nullptr)
                 ui_testing::screenshotOf(shown, row.screenshot);

@@ -13,14 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
 using ui_testing::processUntil;
 using ui_testing::whenShown;
 
-QColor colourAt(QWidget& widget, QPoint point) {
-    return widget.grab().toImage().pixelColor(point);
+// As "#rrggbb", which a failure prints readably.
+std::string colourAt(QWidget& widget, QPoint point) {
+    return widget.grab().toImage().pixelColor(point).name().toStdString();
 }
 
 TEST(messageBoxTest, ShowsTheTextTopMostOnWhiteAndReturnsTheButtonPressed) {
@@ -57,7 +59,7 @@ TEST(messageBoxTest, ShowsTheTextTopMostOnWhiteAndReturnsTheButtonPressed) {
             EXPECT_EQ(box.windowTitle(), row.caption);
             EXPECT_EQ(box.icon(), row.icon);
             EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            EXPECT_EQ(colourAt(box, {1, box.height() - 2}), QColor(Qt::white));
+            EXPECT_EQ(colourAt(box, {1, box.height() - 2}), "#ffffff");
             if (row.icon == QMessageBox::Information)
                 ui_testing::screenshotOf(box, "message-box");
             box.button(row.press)->click();
@@ -105,7 +107,7 @@ TEST(applyDialogLookTest, PaintsTheDialogBackgroundAndLeavesItsLabelsTransparent
     ui::applyDialogLook(&dialog);
     dialog.show();
 
-    const QColor background(250, 250, 252);
+    const std::string background = "#fafafc"; // RGB 250, 250, 252
     EXPECT_EQ(colourAt(dialog, {1, 1}), background);
     EXPECT_EQ(colourAt(*label, {label->width() - 1, label->height() - 1}), background);
 }
@@ -120,7 +122,7 @@ TEST(HyperlinkLabelTest, IsBlueWithTheHandCursorAndUnderlinedOnlyWhileHovered) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+    EXPECT_EQ(link->palette().color(QPalette::WindowText).name(), "#0000c0");
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(link->font().underline());
     QTest::mouseMove(link, link->rect().center());
