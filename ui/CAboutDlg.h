@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <functional>
 
+class QPushButton;
+
 namespace core {
 class Plugin;
 }
@@ -15,6 +17,16 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
     CAboutDlg(core::Plugin& plugin, std::function<void()> openSettings, QWidget* owner = nullptr);
+
+private:
+    void showEvent(QShowEvent* event) override;
+    [[nodiscard]] QWidget* createTexts();
+    [[nodiscard]] QWidget* createButtons();
+    void openSettings();
+
+    core::Plugin& plugin_;
+    std::function<void()> openSettings_;
+    QPushButton* settingsButton_;
 };
 
 } // namespace ui

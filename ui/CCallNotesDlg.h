@@ -5,6 +5,13 @@
 #include <QDialog>
 #include <string>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
 namespace core {
 class Plugin;
 }
@@ -27,6 +34,30 @@ public:
     [[nodiscard]] std::string forwards() const;
     [[nodiscard]] std::wstring label() const;
     [[nodiscard]] bool starred() const;
+
+private:
+    void showEvent(QShowEvent* event) override;
+    [[nodiscard]] QWidget* createHeader();
+    [[nodiscard]] QWidget* createFields();
+    [[nodiscard]] QWidget* createButtons();
+    void fillLabels(Mode mode);
+    void pickContacts();
+    void readFields();
+
+    core::Plugin& plugin_;
+    ContactLoader contacts_;
+    QLabel* participants_;
+    QLabel* start_;
+    QLabel* duration_;
+    QCheckBox* starredBox_;
+    QComboBox* labelBox_;
+    QLineEdit* forwardsEdit_;
+    QPushButton* contactsButton_;
+    QPlainTextEdit* notesEdit_;
+    std::wstring notes_;
+    std::string forwards_;
+    std::wstring label_;
+    bool starred_ = false;
 };
 
 } // namespace ui

@@ -5,6 +5,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QListWidget;
+class QProgressBar;
+
 namespace ui {
 
 // Picks forward addresses from the user's contacts, downloaded on a thread of its own while a marquee
@@ -16,6 +24,25 @@ public:
     ~CContactsDlg() override;
 
     [[nodiscard]] QString result() const;
+
+private:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void startDownload();
+    void download();
+    void showContacts();
+    [[nodiscard]] QString selectedContacts() const;
+
+    ContactLoader loader_;
+    QListWidget* list_;
+    QProgressBar* progress_;
+    QString result_;
+    // Shared with the download thread; the dialog reads the contacts and the error only after the thread
+    // has posted its end or has been joined.
+    std::atomic<bool> cancelled_ = false;
+    std::vector<std::string> contacts_;
+    std::string error_;
+    std::jthread download_;
 };
 
 } // namespace ui

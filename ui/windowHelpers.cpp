@@ -1,0 +1,44 @@
+#include "ui/windowHelpers.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+void fillBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text, const QString& caption,
+                                       QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
+    // Top-most, so that a box raised while the user works in another program is still seen.
+    QMessageBox box(icon, caption, text, buttons, owner,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    box.setObjectName(QStringLiteral("messageBox"));
+    // The box's labels fill no background of their own, so they stay transparent over the white.
+    fillBackground(&box, Qt::white);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void bringToForeground(QWidget* window) {
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void applyDialogLook(QWidget* dialog) {
+    fillBackground(dialog, QColor(250, 250, 252));
+}
+
+} // namespace ui
