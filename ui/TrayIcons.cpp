@@ -5,6 +5,12 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+// The pictures live in the static ui library, whose resource initialiser the linker drops unless it is
+// called; Q_INIT_RESOURCE has to be used outside any namespace.
+static void initTrayResources() {
+    Q_INIT_RESOURCE(tray);
+}
+
 namespace ui {
 
 namespace {
@@ -14,6 +20,7 @@ namespace {
 constexpr int sizes[] = {16, 22, 24, 32, 48, 64};
 
 QIcon rendered(const QString& name) {
+    initTrayResources();
     QSvgRenderer renderer(QStringLiteral(":/tray/%1.svg").arg(name));
     QIcon icon;
     if (!renderer.isValid())
