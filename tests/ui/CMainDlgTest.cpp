@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,10 +25,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -115,6 +118,42 @@ private:
     QString text_;
     int count_ = 0;
 };
+
+// Takes the addresses the program opens, in place of the desktop's browser and file manager, through the
+// handler hook of Qt's desktop services.
+class OpenedAddresses : public QTextBrowser {
+public:
+    OpenedAddresses() {
+        for (const char* scheme : {"https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "setSource");
+    }
+    ~OpenedAddresses() override {
+        for (const char* scheme : {"https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    std::vector<std::string> addresses;
+
+protected:
+    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
+        addresses.push_back(address.toString(QUrl::FullyEncoded).toStdString());
+    }
+};
+
+// The top-level balloon that the tray icon shows where the desktop has no notification service.
+[[nodiscard]] QWidget* shownBalloon() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->inherits("QBalloonTip"))
+            return window;
+    }
+    return nullptr;
+}
+
+[[nodiscard]] QStringList textsOf(const QWidget& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
 
 // The tray window over the real plugin with its settings file, the Skype side on a private bus; the tray
 // indicator, one per process, starts each test in its initial state.
@@ -228,10 +267,79 @@ TEST_F(CMainDlgTest, TheTrayIconFollowsTheIndicator) {
     }
 
     indicator.beginSaving();
+    const std::string progress(200, 'x');
+    indicator.setProgressText(progress);
+    EXPECT_TRUE(eventually([&] {
+        return trayIcon().toolTip().toStdString() == ("Varnolt\nStatus: " + progress).substr(0, 126);
+    })) << "cut to the shell's limit";
     for (const int frame : {115, 116, 123, 124, 125, 126, 122})
         EXPECT_TRUE(eventually([&] { return trayShows(frame); })) << "saving frame " << frame;
     indicator.endSaving();
     EXPECT_TRUE(eventually([&] { return trayShows(2); }));
+}
+
+TEST_F(CMainDlgTest, TheServerViewOpensTheMailboxSearchOrTheRecordings) {
+    std::filesystem::create_directories(callFolder);
+    const std::string search =
+        "https://mail.google.com/mail/#search/label%3Askype-chats+OR+label%3Askype-calls";
+    const std::string recordings = QUrl::fromLocalFile(QString::fromStdString(callFolder.string()))
+                                       .toString(QUrl::FullyEncoded)
+                                       .toStdString();
+    const struct {
+        const char* name;
+        std::string settings;
+        std::function<void()> open;
+        std::string address;
+    } rows[] = {
+        {"double click, Gmail", "", [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); },
+         search},
+        {"double click, no mailbox", "[CONNECTION]\nmail_server=offline\n",
+         [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); }, recordings},
+        {"this PC", "", [this] { action(40020).trigger(); }, recordings},
+        {"a contact's past conversations", "",
+         [this] {
+             std::thread([this] { window->onMenuItemClicked("varnoltmenu2", "bob", nullptr); }).join();
+         },
+         search + "+from%3Abob"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(row.settings);
+        openWindow();
+        OpenedAddresses opened;
+        row.open();
+        EXPECT_TRUE(eventually([&] { return !opened.addresses.empty(); }));
+        EXPECT_THAT(opened.addresses, testing::ElementsAre(row.address));
+        closeWindow();
+    }
+}
+
+TEST_F(CMainDlgTest, MissingRecordingsAreReported) {
+    writeSettings("");
+    openWindow();
+    const auto shown = answerBoxOf([this] { action(40020).trigger(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text.toStdString(), "Call recordings not found");
+    EXPECT_EQ(shown->icon, QMessageBox::Critical);
+}
+
+TEST_F(CMainDlgTest, AFailedForwardingShowsABalloonThatOpensNothing) {
+    std::filesystem::create_directories(callFolder);
+    writeSettings("");
+    openWindow();
+    OpenedAddresses opened;
+    const std::string error = "550 " + std::string(300, 'r');
+    std::thread([&] { window->onForwardFailed(error); }).join();
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(eventually([&] { return (balloon = shownBalloon()) != nullptr; }));
+    EXPECT_TRUE(textsOf(*balloon).contains(QStringLiteral("Mail forwarding")));
+    EXPECT_TRUE(textsOf(*balloon).contains(QString::fromStdString(error.substr(0, 255))))
+        << "cut to the shell's limit";
+
+    emit trayIcon().messageClicked();
+    emit trayIcon().activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(eventually([&] { return !opened.addresses.empty(); }));
+    EXPECT_EQ(opened.addresses.size(), 1u) << "only the double click opened something";
 }
 
 TEST_F(CMainDlgTest, WithoutTheTrayIconSettingNoIconShows) {
@@ -366,12 +474,19 @@ TEST_F(CMainDlgTest, AnUnansweredRecordingQuestionIsAnsweredNoWhenTheCallEnds) {
     openWindow();
     auto& skype = attachSkype();
     bool asked = false;
-    const auto poll = onNextModal([&](QWidget&) {
+    bool closedByTheTest = false;
+    const auto poll = onNextModal([&](QWidget& question) {
         asked = true;
+        // A question left open would block this test inside its loop; the test closes it late instead.
+        QTimer::singleShot(std::chrono::seconds(5), &question, [&] {
+            closedByTheTest = true;
+            question.close();
+        });
         skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
     });
     skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
     ASSERT_TRUE(eventually([&] { return asked && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(closedByTheTest);
     EXPECT_EQ(TrayIndicator::instance().state(), 5);
     EXPECT_TRUE(skype.deviceChanges().empty()) << "no recording was started";
 }
