@@ -2,9 +2,11 @@
 
 #include "core/CallRecord.h"
 #include "plugin/SkypeExtPlugin.h"
+#include "runtime/base64.h"
 #include "sim/SkypeSimulator.h"
 #include "tests/skype/CapturedLog.h"
 #include "tests/support/DBusSession.h"
+#include "tests/support/DovecotServer.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
@@ -183,8 +185,11 @@ protected:
         return "[LOGIN]\nuser=me@example.com\n[DEBUG]\noutfile=" + (folder / "chats.txt").string() + "\n";
     }
 
-    void openWindow(bool initialise = true) {
+    // prepare changes the settings before the window reads them.
+    void openWindow(bool initialise = true, const std::function<void(core::Properties&)>& prepare = {}) {
         plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+        if (prepare)
+            prepare(plugin->properties());
         window = std::make_unique<CMainDlg>(
             *plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
         if (initialise)
@@ -583,6 +588,71 @@ TEST_F(CMainDlgTest, SkypeMenuItemsExplainWhatTheyCannotDo) {
         EXPECT_EQ(shown->icon, QMessageBox::Information);
         closeWindow();
     }
+}
+
+TEST_F(CMainDlgTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
+    testing_support::DovecotServer dovecot;
+    dovecot.addUser("chatsaver", "m4il-Secret");
+    writeSettings("[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot.host() +
+                  "\nmail_server_ssl=true\nmail_server_port=" + std::to_string(dovecot.imapsPort()) +
+                  "\nca_file=" + dovecot.caFile().string() + "\n");
+    openWindow(true, [](core::Properties& settings) {
+        settings.setLogin({"chatsaver", "m4il-Secret", false, {}, {}});
+    });
+    ASSERT_TRUE(eventually([&] { return plugin->getStatus().server.code == core::StatusCode::LoggedIn; }));
+
+    const core::ChatPtr chat = core::newChat();
+    chat->setNetworkKey(5);
+    core::Participants participants;
+    participants.setOwnUser("me", "Me Myself");
+    participants.add({"bob", "Bob Builder", {}});
+    chat->setParticipants(participants);
+    for (const char* text : {"Shall we meet?", "Friday at ten"}) {
+        auto message = core::newMessage({1700000000, 0}, text, core::MessageDirection::Received);
+        message->author = core::Contact("bob", "Bob Builder", 5);
+        message->networkKey = 5;
+        chat->addMessage(message);
+    }
+    QString participantsShown;
+    const auto poll = onNextModal([&](QWidget& modal) {
+        auto* dialog = qobject_cast<CCallNotesDlg*>(&modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Varnolt - Save/Forward chat");
+        participantsShown = dialog->findChild<QLabel*>(QStringLiteral("participants"))->text();
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
+            ->setPlainText(QStringLiteral("Agreed on Friday"));
+        dialog->findChild<QCheckBox*>(QStringLiteral("starred"))->setChecked(true);
+        clickButton(*dialog, QStringLiteral("Save to Mailbox"));
+    });
+    std::thread([&] { window->onMenuItemClicked("varnoltmenu4", "bob", chat); }).join();
+    ASSERT_TRUE(
+        eventually([&] { return !participantsShown.isEmpty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(participantsShown.toStdString(), "me, Bob Builder");
+    EXPECT_EQ(chat->notes(), L"Agreed on Friday");
+    EXPECT_TRUE(chat->flagged());
+
+    // The stored mail as Dovecot keeps it: one file in the chats folder, its flags in its name.
+    const auto folder = dovecot.maildir("chatsaver") / ".Skype chats";
+    const auto storedMails = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const char* part : {"new", "cur"}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder / part, error))
+                found.push_back(entry.path());
+        }
+        return found;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = storedMails();
+        return found.size() == 1 && found[0].filename().string().ends_with("F");
+    }));
+    std::ifstream stored(storedMails()[0]);
+    const std::string mail{std::istreambuf_iterator<char>(stored), {}};
+    std::string body = mail.substr(mail.find("\n\n") + 2);
+    std::erase(body, '\n');
+    const std::string html = runtime::base64Decode(body);
+    EXPECT_THAT(html, testing::HasSubstr("Agreed on Friday"));
+    EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
 }
 
 // A stand-in xdg-email on a PATH of its own, which notes its arguments and ends with the row's status.
