@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 #include "ui/CCallNotesDlg.h"
+#include "ui/CConnectDlg.h"
 #include "ui/TrayIcons.h"
 #include "ui/indicator/TrayIndicator.h"
 
@@ -653,6 +654,56 @@ TEST_F(CMainDlgTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
     const std::string html = runtime::base64Decode(body);
     EXPECT_THAT(html, testing::HasSubstr("Agreed on Friday"));
     EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
+}
+
+TEST_F(CMainDlgTest, TheSkypeAccessDialogClosesWhenSkypeConnects) {
+    writeSettings("");
+    openWindow();
+    bool shown = false;
+    const auto poll = onNextModal([&](QWidget& modal) {
+        shown = qobject_cast<CConnectDlg*>(&modal) != nullptr;
+        std::thread([&] { window->closeConnectDialog(); }).join();
+    });
+    std::thread([&] { window->showSkypeAuthorization(); }).join();
+    EXPECT_TRUE(eventually([&] { return shown && !QApplication::activeModalWidget(); }));
+}
+
+TEST_F(CMainDlgTest, TheFirstRunEndsWithABalloonThatOpensTheRecordings) {
+    openWindow();
+    std::filesystem::create_directories(plugin->properties().getCallFolder());
+    EXPECT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 0"); }));
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(eventually([&] { return (balloon = shownBalloon()) != nullptr; }));
+    EXPECT_TRUE(textsOf(*balloon).contains(
+        QStringLiteral("Access Varnolt tray icon menu any time you would like to change settings")));
+    EXPECT_FALSE(plugin->properties().isFirstRun());
+
+    OpenedAddresses opened;
+    emit trayIcon().messageClicked();
+    const QString folder = QString::fromStdString(plugin->properties().getCallFolder().string());
+    EXPECT_THAT(opened.addresses,
+                testing::ElementsAre(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toStdString()));
+}
+
+TEST_F(CMainDlgTest, ARejectedLoginIsShownBeforeTheLoginPage) {
+    writeSettings("");
+    openWindow();
+    ASSERT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 2"); }));
+    const auto shown = answerBoxOf(
+        [&] { std::thread([&] { window->onLoginFailed("Invalid credentials (Failure)"); }).join(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text.toStdString(), "Invalid credentials (Failure)");
+    EXPECT_EQ(shown->icon, QMessageBox::Warning);
+    EXPECT_TRUE(eventually([&] { return log.count("I CMainDlg::runSettingsWizard() start page 2") == 2; }));
+}
+
+TEST_F(CMainDlgTest, AboutsSettingsButtonOpensTheSettingsFromTheFirstPage) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n");
+    openWindow();
+    ASSERT_TRUE(eventually([&] { return plugin->isCoreRunning(); }));
+    const auto poll = onNextModal([](QWidget& about) { clickButton(about, QStringLiteral("Settings")); });
+    window->onCommand(57664);
+    EXPECT_TRUE(log.contains("I CMainDlg::runSettingsWizard() start page 0"));
 }
 
 // A stand-in xdg-email on a PATH of its own, which notes its arguments and ends with the row's status.
