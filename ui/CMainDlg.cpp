@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 namespace ui {
 
@@ -52,10 +53,40 @@ QString participantsText(const core::Participants& participants) {
     return QStringLiteral("me, ") + fromUtf8(participants.displayList());
 }
 
-// The dialog's fields that the user filled in, into a call record or a chat.
-template <class Target> void copyNotes(const CCallNotesDlg& dialog, Target&& assign) {
-    assign(dialog.notes(), dialog.forwards(), QString::fromStdWString(dialog.label()).toStdString(),
-           dialog.starred());
+// What the user entered in the notes dialog; an empty text leaves the record's own value.
+struct NotesAnswer {
+    std::wstring notes;
+    std::string forwards;
+    std::string label;
+    bool starred = false;
+};
+
+struct NotesRequest {
+    CCallNotesDlg::Mode mode;
+    QString caption;
+    QString participants;
+    std::string start;
+    std::string duration;
+};
+
+// A dialog of its own per question, owned by the active window, since a chat may ask for notes while a
+// call's notes are still open. Empty when the user cancelled.
+std::optional<NotesAnswer> askForNotes(core::Plugin& plugin, const ContactLoader& contacts,
+                                       const NotesRequest& request) {
+    QPointer<CCallNotesDlg> dialog = new CCallNotesDlg(plugin, contacts, QApplication::activeWindow());
+    dialog->prepare(request.mode, request.caption, request.participants, fromUtf8(request.start),
+                    fromUtf8(request.duration));
+    std::optional<NotesAnswer> answer;
+    if (dialog->exec() == QDialog::Accepted && dialog)
+        answer = NotesAnswer{dialog->notes(), dialog->forwards(),
+                             QString::fromStdWString(dialog->label()).toStdString(), dialog->starred()};
+    delete dialog.data();
+    return answer;
+}
+
+template <class Text> void keepIfGiven(Text& target, const Text& given) {
+    if (!given.empty())
+        target = given;
 }
 
 } // namespace
@@ -365,28 +396,20 @@ void CMainDlg::onForwardFailed(const std::string& error) {
     post([this, text = fromUtf8(error)] { showBalloon(forwardingTitle, text, QSystemTrayIcon::Warning); });
 }
 
-// A dialog of its own per run, owned by the active window: a chat may ask for notes while a call's
-// notes are still open.
 void CMainDlg::showCallNotes(const core::CallRecordPtr& call) {
-    QPointer<CCallNotesDlg> dialog = new CCallNotesDlg(plugin_, contacts_, QApplication::activeWindow());
-    dialog->prepare(CCallNotesDlg::Mode::call, QStringLiteral("Varnolt - Call recorded"),
-                    participantsText(call->participants), fromUtf8(call->startTimeText()),
-                    fromUtf8(call->durationText()));
-    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
-    if (accepted) {
-        copyNotes(*dialog,
-                  [&call](std::wstring notes, std::string forwards, std::string label, bool starred) {
-                      if (!notes.empty())
-                          call->notes = std::move(notes);
-                      if (!forwards.empty())
-                          call->forwards = std::move(forwards);
-                      if (!label.empty())
-                          call->folder = std::move(label);
-                      call->flagged = starred;
-                  });
+    const auto answer =
+        askForNotes(plugin_, contacts_,
+                    {CCallNotesDlg::Mode::call, QStringLiteral("Varnolt - Call recorded"),
+                     participantsText(call->participants), call->startTimeText(), call->durationText()});
+    if (!answer) {
+        call->recordingDecision = core::RecordingDecision::Declined;
+        return;
     }
-    delete dialog.data();
-    call->recordingDecision = accepted ? core::RecordingDecision::Store : core::RecordingDecision::Declined;
+    keepIfGiven(call->notes, answer->notes);
+    keepIfGiven(call->forwards, answer->forwards);
+    keepIfGiven(call->folder, answer->label);
+    call->flagged = answer->starred;
+    call->recordingDecision = core::RecordingDecision::Store;
 }
 
 void CMainDlg::onSkypeMenuItem(const std::string& menuItemId, const std::string& userHandle,
@@ -413,26 +436,20 @@ void CMainDlg::saveOrForwardChat(const core::ChatPtr& chat) {
                    QMessageBox::Information);
         return;
     }
-    QPointer<CCallNotesDlg> dialog = new CCallNotesDlg(plugin_, contacts_, QApplication::activeWindow());
-    dialog->prepare(CCallNotesDlg::Mode::chat, QStringLiteral("Varnolt - Save/Forward chat"),
-                    participantsText(chat->copyParticipants()), fromUtf8(chat->startTimeText()),
-                    fromUtf8(chat->durationText()));
-    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
-    if (accepted) {
-        copyNotes(*dialog,
-                  [&chat](std::wstring notes, std::string forwards, std::string label, bool starred) {
-                      if (!notes.empty())
-                          chat->setNotes(std::move(notes));
-                      if (!forwards.empty())
-                          chat->setForwards(std::move(forwards));
-                      if (!label.empty())
-                          chat->setFolder(std::move(label));
-                      chat->setFlagged(starred);
-                  });
-    }
-    delete dialog.data();
-    if (accepted)
-        plugin_.server().saveChats({chat});
+    const auto answer = askForNotes(plugin_, contacts_,
+                                    {CCallNotesDlg::Mode::chat, QStringLiteral("Varnolt - Save/Forward chat"),
+                                     participantsText(chat->copyParticipants()), chat->startTimeText(),
+                                     chat->durationText()});
+    if (!answer)
+        return;
+    if (!answer->notes.empty())
+        chat->setNotes(answer->notes);
+    if (!answer->forwards.empty())
+        chat->setForwards(answer->forwards);
+    if (!answer->label.empty())
+        chat->setFolder(answer->label);
+    chat->setFlagged(answer->starred);
+    plugin_.server().saveChats({chat});
 }
 
 QString CMainDlg::noChatToSaveMessage() {
