@@ -361,6 +361,10 @@ TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
         indicator.setSkypeConnected(true);
         indicator.setMailConnected(true);
     };
+    const auto inACall = [&] {
+        connected();
+        indicator.setCallActive(true);
+    };
     const struct {
         const char* name;
         std::string settings;
@@ -372,19 +376,16 @@ TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
         bool settingsEnabled;
     } rows[] = {
         {"idle", "", true, connected, "Stop recording", false, true, true},
-        {"call in progress", "", true, [&] { connected(), indicator.setCallActive(true); }, "Start recording",
-         true, true, true},
+        {"call in progress", "", true, inACall, "Start recording", true, true, true},
         {"recording", "", true,
          [&] {
-             connected();
-             indicator.setCallActive(true);
+             inACall();
              indicator.setRecording(true);
          },
          "Stop recording", true, true, true},
         {"saving during a call", "", true,
          [&] {
-             connected();
-             indicator.setCallActive(true);
+             inACall();
              indicator.beginSaving();
          },
          "Start recording", true, true, true},
@@ -394,8 +395,7 @@ TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
              indicator.setCallActive(true);
          },
          "Stop recording", false, true, true},
-        {"call before the initialisation", "", false, [&] { connected(), indicator.setCallActive(true); },
-         "Stop recording", false, true, false},
+        {"call before the initialisation", "", false, inACall, "Stop recording", false, true, false},
         {"custom IMAP server", "[CONNECTION]\nmail_server=custom\n", true, connected, "Stop recording", false,
          false, true},
         {"no mailbox", "[CONNECTION]\nmail_server=offline\n", true, connected, "Stop recording", false, false,
@@ -460,6 +460,7 @@ TEST_F(CMainDlgTest, AskMeForRecordingAsksOncePerCall) {
     });
     skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
     ASSERT_TRUE(eventually([] { return TrayIndicator::instance().state() == 2; })) << "Yes starts recording";
+    ASSERT_TRUE(question);
     EXPECT_EQ(question->caption.toStdString(), "Varnolt");
     EXPECT_EQ(question->icon, QMessageBox::Question);
 
