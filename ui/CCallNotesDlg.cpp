@@ -4,7 +4,6 @@
 #include "ui/CContactsDlg.h"
 #include "ui/windowHelpers.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -51,11 +51,15 @@ bool offersContacts(core::MailProvider provider) {
 CCallNotesDlg::CCallNotesDlg(core::Plugin& plugin, ContactLoader contacts, QWidget* owner)
     : QDialog(owner), plugin_(plugin), contacts_(std::move(contacts)) {
     applyDialogLook(this);
+    // The header band runs to the dialog's edges; the fields and buttons keep the usual margins.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(createHeader());
-    layout->addWidget(createFields(), 1);
-    layout->addWidget(createButtons());
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->addWidget(createFields(), 1);
+    bodyLayout->addWidget(createButtons());
+    layout->addWidget(body, 1);
     connect(this, &QDialog::finished, this, &CCallNotesDlg::readFields);
 }
 
@@ -124,10 +128,10 @@ QWidget* CCallNotesDlg::createFields() {
     forwardsEdit_ = new QLineEdit(fields);
     forwardsEdit_->setObjectName(QStringLiteral("forwards"));
     setHint(forwardsEdit_);
-    contactsButton_ = new QPushButton(QStringLiteral("..."), fields);
+    contactsButton_ = new QToolButton(fields);
+    contactsButton_->setText(QStringLiteral("..."));
     contactsButton_->setObjectName(QStringLiteral("contacts"));
-    contactsButton_->setAutoDefault(false);
-    connect(contactsButton_, &QPushButton::clicked, this, &CCallNotesDlg::pickContacts);
+    connect(contactsButton_, &QToolButton::clicked, this, &CCallNotesDlg::pickContacts);
     auto* forwardsRow = new QHBoxLayout;
     forwardsRow->addWidget(forwardsEdit_, 1);
     forwardsRow->addWidget(contactsButton_);
@@ -160,7 +164,8 @@ void CCallNotesDlg::fillLabels(Mode mode) {
 }
 
 void CCallNotesDlg::pickContacts() {
-    CContactsDlg picker(contacts_, QApplication::activeWindow());
+    // Owned by this dialog, the window the user clicked in, even before the window system reports it active.
+    CContactsDlg picker(contacts_, this);
     if (picker.exec() == QDialog::Accepted)
         forwardsEdit_->setText(picker.result());
 }

@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
+class QToolButton;
 
 namespace core {
 class Plugin;
@@ -52,7 +52,7 @@ private:
     QCheckBox* starredBox_;
     QComboBox* labelBox_;
     QLineEdit* forwardsEdit_;
-    QPushButton* contactsButton_;
+    QToolButton* contactsButton_;
     QPlainTextEdit* notesEdit_;
     std::wstring notes_;
     std::string forwards_;

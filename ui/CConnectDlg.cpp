@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -61,6 +62,12 @@ int CConnectDlg::run(Mode mode) {
     showMode(mode);
     placeOnScreen();
     return exec();
+}
+
+void CConnectDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        bringToForeground(this);
 }
 
 void CConnectDlg::showMode(Mode mode) {

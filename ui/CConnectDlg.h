@@ -22,6 +22,7 @@ public:
     int run(Mode mode);
 
 private:
+    void showEvent(QShowEvent* event) override;
     void showMode(Mode mode);
     void placeOnScreen();
 

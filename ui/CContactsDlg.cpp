@@ -95,9 +95,6 @@ void CContactsDlg::download() {
 }
 
 void CContactsDlg::showContacts() {
-    // The user may have closed the dialog after the thread posted.
-    if (cancelled_)
-        return;
     progress_->hide();
     if (!error_.empty()) {
         messageBox(nullptr, QString::fromStdString(error_), QStringLiteral("Varnolt"), QMessageBox::Critical);

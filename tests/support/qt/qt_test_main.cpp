@@ -40,3 +40,11 @@ int main(int argc, char** argv) {
     }
     return RUN_ALL_TESTS();
 }
+
+// Sanitizer findings inside the system's X keyboard and D-Bus libraries, which the tests cannot mend.
+extern "C" const char* __asan_default_suppressions() {
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
