@@ -592,29 +592,66 @@ TEST_F(CMainDlgTest, SkypeMenuItemsExplainWhatTheyCannotDo) {
     }
 }
 
-TEST_F(CMainDlgTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
-    testing_support::DovecotServer dovecot;
-    dovecot.addUser("chatsaver", "m4il-Secret");
-    writeSettings("[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot.host() +
-                  "\nmail_server_ssl=true\nmail_server_port=" + std::to_string(dovecot.imapsPort()) +
-                  "\nca_file=" + dovecot.caFile().string() + "\n");
-    openWindow(true, [](core::Properties& settings) {
-        settings.setLogin({"chatsaver", "m4il-Secret", false, {}, {}});
-    });
-    ASSERT_TRUE(eventually([&] { return plugin->getStatus().server.code == core::StatusCode::LoggedIn; }));
+// The window over a plugin that stores into a Dovecot account; what Dovecot keeps is read from its Maildir.
+class CMainDlgMailboxTest : public CMainDlgTest {
+protected:
+    static constexpr const char* user = "chatsaver";
+    static constexpr const char* password = "m4il-Secret";
 
-    const core::ChatPtr chat = core::newChat();
-    chat->setNetworkKey(5);
-    core::Participants participants;
-    participants.setOwnUser("me", "Me Myself");
-    participants.add({"bob", "Bob Builder", {}});
-    chat->setParticipants(participants);
-    for (const char* text : {"Shall we meet?", "Friday at ten"}) {
-        auto message = core::newMessage({1700000000, 0}, text, core::MessageDirection::Received);
-        message->author = core::Contact("bob", "Bob Builder", 5);
-        message->networkKey = 5;
-        chat->addMessage(message);
+    void SetUp() override {
+        CMainDlgTest::SetUp();
+        dovecot.addUser(user, password);
+        writeSettings("[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot.host() +
+                      "\nmail_server_ssl=true\nmail_server_port=" + std::to_string(dovecot.imapsPort()) +
+                      "\nca_file=" + dovecot.caFile().string() + "\n");
+        openWindow(true, [](core::Properties& settings) {
+            settings.setLogin({user, password, false, {}, {}});
+        });
+        ASSERT_TRUE(
+            eventually([&] { return plugin->getStatus().server.code == core::StatusCode::LoggedIn; }));
     }
+
+    // A chat with Bob whose two messages were written at the given time.
+    [[nodiscard]] static core::ChatPtr chatWithBob(const runtime::time& written) {
+        const core::ChatPtr chat = core::newChat();
+        chat->setNetworkKey(5);
+        core::Participants participants;
+        participants.setOwnUser("me", "Me Myself");
+        participants.add({"bob", "Bob Builder", {}});
+        chat->setParticipants(participants);
+        for (const char* text : {"Shall we meet?", "Friday at ten"}) {
+            auto message = core::newMessage(written, text, core::MessageDirection::Received);
+            message->author = core::Contact("bob", "Bob Builder", 5);
+            message->networkKey = 5;
+            chat->addMessage(message);
+        }
+        return chat;
+    }
+
+    // The mail files of the chats folder; a file's name carries the mail's flags.
+    [[nodiscard]] std::vector<std::filesystem::path> storedChats() const {
+        const auto folder = dovecot.maildir(user) / ".Skype chats";
+        std::vector<std::filesystem::path> found;
+        for (const char* part : {"new", "cur"}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder / part, error))
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+    [[nodiscard]] static std::string htmlOf(const std::filesystem::path& mailFile) {
+        std::ifstream stored(mailFile);
+        const std::string mail{std::istreambuf_iterator<char>(stored), {}};
+        std::string body = mail.substr(mail.find("\n\n") + 2);
+        std::erase(body, '\n');
+        return runtime::base64Decode(body);
+    }
+
+    testing_support::DovecotServer dovecot;
+};
+
+TEST_F(CMainDlgMailboxTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
+    const core::ChatPtr chat = chatWithBob({1700000000, 0});
     QString participantsShown;
     const auto poll = onNextModal([&](QWidget& modal) {
         auto* dialog = qobject_cast<CCallNotesDlg*>(&modal);
@@ -633,28 +670,21 @@ TEST_F(CMainDlgTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
     EXPECT_EQ(chat->notes(), L"Agreed on Friday");
     EXPECT_TRUE(chat->flagged());
 
-    // The stored mail as Dovecot keeps it: one file in the chats folder, its flags in its name.
-    const auto folder = dovecot.maildir("chatsaver") / ".Skype chats";
-    const auto storedMails = [&] {
-        std::vector<std::filesystem::path> found;
-        for (const char* part : {"new", "cur"}) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(folder / part, error))
-                found.push_back(entry.path());
-        }
-        return found;
-    };
     ASSERT_TRUE(waitFor([&] {
-        const auto found = storedMails();
+        const auto found = storedChats();
         return found.size() == 1 && found[0].filename().string().ends_with("F");
-    }));
-    std::ifstream stored(storedMails()[0]);
-    const std::string mail{std::istreambuf_iterator<char>(stored), {}};
-    std::string body = mail.substr(mail.find("\n\n") + 2);
-    std::erase(body, '\n');
-    const std::string html = runtime::base64Decode(body);
+    })) << "one starred mail";
+    const std::string html = htmlOf(storedChats()[0]);
     EXPECT_THAT(html, testing::HasSubstr("Agreed on Friday"));
     EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
+}
+
+// A chat still active waits in the mailbox's queue until the menu sends it.
+TEST_F(CMainDlgMailboxTest, SaveActiveChatsNowStoresTheWaitingChats) {
+    plugin->server().saveChat(chatWithBob(runtime::time::now()), false);
+    action(40024).trigger();
+    ASSERT_TRUE(waitFor([&] { return storedChats().size() == 1; }));
+    EXPECT_THAT(htmlOf(storedChats()[0]), testing::HasSubstr("Shall we meet?"));
 }
 
 TEST_F(CMainDlgTest, TheSkypeAccessDialogClosesWhenSkypeConnects) {
