@@ -136,9 +136,8 @@ void CMainDlg::initialise() {
                             skypeSettings().getMailServer().provider == core::MailProvider::Offline;
     if (configured) {
         registerObserver();
-        if (!plugin_.start())
-            runtime::logError("CMainDlg::initialise() the plugin did not start: %s",
-                              plugin_.status().text.c_str());
+        // A failed start stays in the plugin's status, which the plugin logs.
+        (void)plugin_.start();
         return;
     }
     const int startPage = skypeSettings().isFirstRun() ? firstRunPage : loginPage;
