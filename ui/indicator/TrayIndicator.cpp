@@ -124,6 +124,11 @@ int32_t TrayIndicator::state() const {
     return state_;
 }
 
+bool TrayIndicator::callActive() const {
+    runtime::scoped_lock lock(lock_);
+    return callActive_;
+}
+
 void TrayIndicator::update() {
     const int32_t state = computeState();
     if (state == state_)

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] int32_t currentIcon() const;
     [[nodiscard]] std::string tooltip() const;
     [[nodiscard]] int32_t state() const;
+    // Whether a call is in progress, also while a higher condition decides the state.
+    [[nodiscard]] bool callActive() const;
 
 private:
     void update();

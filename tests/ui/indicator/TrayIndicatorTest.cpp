@@ -137,6 +137,19 @@ TEST_F(TrayIndicatorTest, AChangeIsAnsweredOnce) {
     EXPECT_EQ(indicator.state(), 4);
 }
 
+TEST_F(TrayIndicatorTest, ACallStaysKnownWhileAHigherConditionDecidesTheState) {
+    connectBoth();
+    indicator.setCallActive(true);
+    indicator.setRecording(true);
+    indicator.beginSaving();
+    indicator.setMailConnected(false);
+    EXPECT_EQ(indicator.state(), 1);
+    EXPECT_TRUE(indicator.callActive());
+
+    indicator.setCallActive(false);
+    EXPECT_FALSE(indicator.callActive());
+}
+
 TEST_F(TrayIndicatorTest, ConcurrentSavesBalanceOut) {
     connectBoth();
     std::vector<std::thread> workers;

@@ -1,0 +1,810 @@
+#include "ui/CMainDlg.h"
+
+#include "core/CallRecord.h"
+#include "plugin/SkypeExtPlugin.h"
+#include "runtime/base64.h"
+#include "sim/SkypeSimulator.h"
+#include "tests/skype/CapturedLog.h"
+#include "tests/support/DBusSession.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/XvfbDisplay.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
+#include "ui/CCallNotesDlg.h"
+#include "ui/CConnectDlg.h"
+#include "ui/TrayIcons.h"
+#include "ui/indicator/TrayIndicator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ui {
+namespace {
+
+using testing_support::waitFor;
+
+constexpr int32_t bobCall = 8;
+
+void callWithBob(sim::SkypeState& state) {
+    state.addUser({"me", "Me Myself"});
+    state.addUser({"bob", "Bob Builder"});
+    state.setCurrentUser("me");
+    sim::Call call;
+    call.id = bobCall;
+    call.partnerHandle = "bob";
+    call.partnerDisplayName = "Bob Builder";
+    call.type = sim::CallType::OutgoingP2p;
+    state.addCall(call);
+}
+
+// Waits while the window's thread goes on handling its events.
+template <class Predicate> bool eventually(Predicate predicate) {
+    return waitFor([&] {
+        QApplication::processEvents();
+        return predicate();
+    });
+}
+
+// Runs act on the next modal window once it shows, from inside that window's own event loop, while the
+// returned poll lives.
+[[nodiscard]] std::unique_ptr<QTimer> onNextModal(std::function<void(QWidget&)> act) {
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, poll.get(), [timer = poll.get(), act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        act(*modal);
+    });
+    poll->start(10);
+    return poll;
+}
+
+void clickButton(QWidget& window, const QString& text) {
+    for (auto* button : window.findChildren<QAbstractButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// What a message box showed before the test answered it.
+struct ShownBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Counts the message boxes that show with a text.
+class BoxCounter : public QObject {
+public:
+    explicit BoxCounter(QString text) : text_(std::move(text)) { qApp->installEventFilter(this); }
+    ~BoxCounter() override { qApp->removeEventFilter(this); }
+    [[nodiscard]] int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && box->text() == text_)
+            ++count_;
+        return false;
+    }
+
+private:
+    QString text_;
+    int count_ = 0;
+};
+
+// Takes the addresses the program opens, in place of the desktop's browser and file manager, through the
+// handler hook of Qt's desktop services.
+class OpenedAddresses : public QTextBrowser {
+public:
+    OpenedAddresses() {
+        for (const char* scheme : {"https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "setSource");
+    }
+    ~OpenedAddresses() override {
+        for (const char* scheme : {"https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    std::vector<std::string> addresses;
+
+protected:
+    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
+        addresses.push_back(address.toString(QUrl::FullyEncoded).toStdString());
+    }
+};
+
+// The top-level balloon that the tray icon shows where the desktop has no notification service.
+[[nodiscard]] QWidget* shownBalloon() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->inherits("QBalloonTip"))
+            return window;
+    }
+    return nullptr;
+}
+
+[[nodiscard]] QStringList textsOf(const QWidget& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+// The tray window over the real plugin with its settings file, the Skype side on a private bus; the tray
+// indicator, one per process, starts each test in its initial state.
+class CMainDlgTest : public testing::Test {
+protected:
+    void SetUp() override { resetIndicator(); }
+    void TearDown() override { closeWindow(); }
+
+    static void resetIndicator() {
+        TrayIndicator& indicator = TrayIndicator::instance();
+        indicator.setSkypeConnected(false);
+        indicator.setMailConnected(false);
+        indicator.setRecording(false);
+        indicator.setCallActive(false);
+        while (indicator.state() == 3)
+            indicator.endSaving();
+        (void)indicator.tick();
+    }
+
+    // The settings file: the call history section with the call folder, then the given lines.
+    void writeSettings(const std::string& lines, const std::string& callHistory = {}) const {
+        std::ofstream(settingsPath) << "[CALL_HISTORY]\ncall_folder=" << callFolder.string() << "\n"
+                                    << callHistory << lines;
+    }
+    // A mailbox that the program counts as configured, stored through the debugging file.
+    [[nodiscard]] std::string configuredFileServer() const {
+        return "[LOGIN]\nuser=me@example.com\n[DEBUG]\noutfile=" + (folder / "chats.txt").string() + "\n";
+    }
+
+    // prepare changes the settings before the window reads them.
+    void openWindow(bool initialise = true, const std::function<void(core::Properties&)>& prepare = {}) {
+        plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+        if (prepare)
+            prepare(plugin->properties());
+        window = std::make_unique<CMainDlg>(
+            *plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+        if (initialise)
+            window->initialise();
+    }
+    void closeWindow() {
+        window.reset();
+        plugin.reset();
+        clients.clear();
+    }
+
+    // A simulated Skype client with a call to Bob, attached to the running plugin.
+    sim::SkypeSimulator& attachSkype() {
+        auto& client = *clients.emplace_back(std::make_unique<sim::SkypeSimulator>());
+        client.updateState(callWithBob);
+        client.broadcastApiAvailable();
+        EXPECT_TRUE(eventually([] { return TrayIndicator::instance().state() == 5; }));
+        return client;
+    }
+
+    [[nodiscard]] QSystemTrayIcon& trayIcon() const {
+        return *window->findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
+    }
+    [[nodiscard]] QMenu& menu() const { return *trayIcon().contextMenu(); }
+    [[nodiscard]] QAction& action(int id) const {
+        return *menu().findChild<QAction*>(QStringLiteral("command%1").arg(id));
+    }
+    [[nodiscard]] bool trayShows(int resource) const {
+        return trayIcon().icon().pixmap(22).toImage() == TrayIcons::icon(resource).pixmap(22).toImage();
+    }
+
+    // Runs the command and answers the message box it shows with OK; what the box showed, if any.
+    std::optional<ShownBox> answerBoxOf(const std::function<void()>& command) {
+        std::optional<ShownBox> shown;
+        const auto poll = onNextModal([&shown](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            if (box)
+                shown = ShownBox{box->windowTitle(), box->text(), box->icon()};
+            modal.close();
+        });
+        command();
+        EXPECT_TRUE(eventually([&] { return shown.has_value(); }));
+        return shown;
+    }
+
+    skype_testing::CapturedLog log;
+    testing_support::temp_dir folder;
+    const std::filesystem::path settingsPath = folder / "varnolt.ini";
+    const std::filesystem::path callFolder = folder / "calls";
+    testing_support::DBusSession bus;
+    std::vector<std::unique_ptr<sim::SkypeSimulator>> clients;
+    std::unique_ptr<skype::SkypeExtPlugin> plugin;
+    std::unique_ptr<CMainDlg> window;
+};
+
+TEST_F(CMainDlgTest, TheTrayIconFollowsTheIndicator) {
+    writeSettings("");
+    openWindow();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Varnolt: Main Window");
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(trayIcon().isVisible());
+
+    TrayIndicator& indicator = TrayIndicator::instance();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int icon;
+        const char* tooltip;
+    } rows[] = {
+        {"no Skype", [] {}, 114, "Varnolt\nStatus: No connection to Skype"},
+        {"Skype connected", [&] { indicator.setSkypeConnected(true); }, 114,
+         "Varnolt\nStatus: No connection to Mail Server"},
+        {"mail server connected", [&] { indicator.setMailConnected(true); }, 2, "Varnolt\nStatus: Idle"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        EXPECT_TRUE(eventually([&] { return trayShows(row.icon) && trayIcon().toolTip() == row.tooltip; }))
+            << trayIcon().toolTip().toStdString();
+    }
+
+    indicator.beginSaving();
+    const std::string progress(200, 'x');
+    indicator.setProgressText(progress);
+    EXPECT_TRUE(eventually([&] {
+        return trayIcon().toolTip().toStdString() == ("Varnolt\nStatus: " + progress).substr(0, 126);
+    })) << "cut to the shell's limit";
+    for (const int frame : {115, 116, 123, 124, 125, 126, 122})
+        EXPECT_TRUE(eventually([&] { return trayShows(frame); })) << "saving frame " << frame;
+    indicator.endSaving();
+    EXPECT_TRUE(eventually([&] { return trayShows(2); }));
+}
+
+TEST_F(CMainDlgTest, TheServerViewOpensTheMailboxSearchOrTheRecordings) {
+    std::filesystem::create_directories(callFolder);
+    const std::string search =
+        "https://mail.google.com/mail/#search/label%3Askype-chats+OR+label%3Askype-calls";
+    const std::string recordings = QUrl::fromLocalFile(QString::fromStdString(callFolder.string()))
+                                       .toString(QUrl::FullyEncoded)
+                                       .toStdString();
+    const struct {
+        const char* name;
+        std::string settings;
+        std::function<void()> open;
+        std::string address;
+    } rows[] = {
+        {"double click, Gmail", "", [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); },
+         search},
+        {"double click, no mailbox", "[CONNECTION]\nmail_server=offline\n",
+         [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); }, recordings},
+        {"this PC", "", [this] { action(40020).trigger(); }, recordings},
+        {"a contact's past conversations", "",
+         [this] {
+             std::thread([this] { window->onMenuItemClicked("varnoltmenu2", "bob", nullptr); }).join();
+         },
+         search + "+from%3Abob"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(row.settings);
+        openWindow();
+        OpenedAddresses opened;
+        row.open();
+        EXPECT_TRUE(eventually([&] { return !opened.addresses.empty(); }));
+        EXPECT_THAT(opened.addresses, testing::ElementsAre(row.address));
+        closeWindow();
+    }
+}
+
+TEST_F(CMainDlgTest, MissingRecordingsAreReported) {
+    writeSettings("");
+    openWindow();
+    const auto shown = answerBoxOf([this] { action(40020).trigger(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text.toStdString(), "Call recordings not found");
+    EXPECT_EQ(shown->icon, QMessageBox::Critical);
+}
+
+TEST_F(CMainDlgTest, AFailedForwardingShowsABalloonThatOpensNothing) {
+    std::filesystem::create_directories(callFolder);
+    writeSettings("");
+    openWindow();
+    OpenedAddresses opened;
+    const std::string error = "550 " + std::string(300, 'r');
+    std::thread([&] { window->onForwardFailed(error); }).join();
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(eventually([&] { return (balloon = shownBalloon()) != nullptr; }));
+    EXPECT_TRUE(textsOf(*balloon).contains(QStringLiteral("Mail forwarding")));
+    EXPECT_TRUE(textsOf(*balloon).contains(QString::fromStdString(error.substr(0, 255))))
+        << "cut to the shell's limit";
+
+    emit trayIcon().messageClicked();
+    emit trayIcon().activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(eventually([&] { return !opened.addresses.empty(); }));
+    EXPECT_EQ(opened.addresses.size(), 1u) << "only the double click opened something";
+}
+
+TEST_F(CMainDlgTest, WithoutTheTrayIconSettingNoIconShows) {
+    writeSettings("[OTHER]\nshow_tray_icon=false\n");
+    openWindow();
+    EXPECT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 2"); }));
+    EXPECT_FALSE(trayIcon().isVisible()) << "also after the settings";
+}
+
+TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
+    TrayIndicator& indicator = TrayIndicator::instance();
+    const auto connected = [&] {
+        indicator.setSkypeConnected(true);
+        indicator.setMailConnected(true);
+    };
+    const auto inACall = [&] {
+        connected();
+        indicator.setCallActive(true);
+    };
+    const struct {
+        const char* name;
+        std::string settings;
+        bool initialise;
+        std::function<void()> state;
+        const char* recordingText;
+        bool recordingEnabled;
+        bool serverEnabled;
+        bool settingsEnabled;
+    } rows[] = {
+        {"idle", "", true, connected, "Stop recording", false, true, true},
+        {"call in progress", "", true, inACall, "Start recording", true, true, true},
+        {"recording", "", true,
+         [&] {
+             inACall();
+             indicator.setRecording(true);
+         },
+         "Stop recording", true, true, true},
+        {"saving during a call", "", true,
+         [&] {
+             inACall();
+             indicator.beginSaving();
+         },
+         "Start recording", true, true, true},
+        {"call without the mail server", "", true,
+         [&] {
+             indicator.setSkypeConnected(true);
+             indicator.setCallActive(true);
+         },
+         "Stop recording", false, true, true},
+        {"call before the initialisation", "", false, inACall, "Stop recording", false, true, false},
+        {"custom IMAP server", "[CONNECTION]\nmail_server=custom\n", true, connected, "Stop recording", false,
+         false, true},
+        {"no mailbox", "[CONNECTION]\nmail_server=offline\n", true, connected, "Stop recording", false, false,
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetIndicator();
+        writeSettings(row.settings);
+        openWindow(row.initialise);
+        row.state();
+        menu().popup(QPoint(600, 40));
+        ASSERT_TRUE(eventually([&] { return menu().isVisible(); }));
+        EXPECT_EQ(action(40018).text().toStdString(), row.recordingText);
+        EXPECT_EQ(action(40018).isEnabled(), row.recordingEnabled);
+        EXPECT_EQ(action(40021).isEnabled(), row.serverEnabled);
+        EXPECT_EQ(action(40002).isEnabled(), row.settingsEnabled);
+        for (const int always : {40020, 40024, 57664, 40017, 57665})
+            EXPECT_TRUE(action(always).isEnabled()) << always;
+        menu().hide();
+        closeWindow();
+    }
+}
+
+TEST_F(CMainDlgTest, TheMenuListsItsCommandsInOrderWithTheServerViewAsDefault) {
+    writeSettings("");
+    openWindow();
+    TrayIndicator::instance().setSkypeConnected(true);
+    TrayIndicator::instance().setMailConnected(true);
+    TrayIndicator::instance().setCallActive(true);
+    std::vector<std::string> texts;
+    for (const QAction* item : menu().actions())
+        texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    EXPECT_THAT(texts, testing::ElementsAre("Conversations on Server...", "Conversations on this PC...",
+                                            "Save active chats now", "-", "Stop recording", "-",
+                                            "Settings...", "About...", "Report a problem...", "-", "E&xit"));
+    EXPECT_EQ(menu().defaultAction(), &action(40021));
+    EXPECT_FALSE(action(40021).icon().isNull());
+
+    // Under the tray host's panel at the screen's top right, where the icon sits.
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    menu().popup(QPoint(screen.right() - menu().sizeHint().width(), 24));
+    ASSERT_TRUE(eventually([&] { return menu().isVisible(); }));
+    menu().setActiveAction(&action(40018));
+    EXPECT_TRUE(eventually([&] { return action(40018).text() == "Start recording"; }));
+    QApplication::processEvents();
+    testing_support::screenshot("tray-menu");
+    menu().hide();
+}
+
+TEST_F(CMainDlgTest, AskMeForRecordingAsksOncePerCall) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=confirm\n");
+    openWindow();
+    auto& skype = attachSkype();
+    const BoxCounter questions(QStringLiteral("Would you like to record this call?"));
+    std::optional<ShownBox> question;
+    const auto poll = onNextModal([&question](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_TRUE(box);
+        question = ShownBox{box->windowTitle(), box->text(), box->icon()};
+        box->button(QMessageBox::Yes)->click();
+    });
+    skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
+    ASSERT_TRUE(eventually([] { return TrayIndicator::instance().state() == 2; })) << "Yes starts recording";
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->caption.toStdString(), "Varnolt");
+    EXPECT_EQ(question->icon, QMessageBox::Question);
+
+    // Stopping and starting by hand leaves the question answered for this call.
+    for (const int expectedState : {4, 2, 4}) {
+        window->onCommand(40018);
+        ASSERT_TRUE(eventually([&] { return TrayIndicator::instance().state() == expectedState; }));
+        ASSERT_TRUE(eventually([&] { return trayShows(expectedState == 2 ? 128 : 2); }));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(questions.count(), 1);
+    skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
+    EXPECT_TRUE(eventually([] { return !TrayIndicator::instance().callActive(); }));
+}
+
+TEST_F(CMainDlgTest, AnUnansweredRecordingQuestionIsAnsweredNoWhenTheCallEnds) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=confirm\n");
+    openWindow();
+    auto& skype = attachSkype();
+    bool asked = false;
+    bool closedByTheTest = false;
+    const auto poll = onNextModal([&](QWidget& question) {
+        asked = true;
+        // A question left open would block this test inside its loop; the test closes it late instead.
+        QTimer::singleShot(std::chrono::seconds(5), &question, [&] {
+            closedByTheTest = true;
+            question.close();
+        });
+        skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
+    });
+    skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
+    ASSERT_TRUE(eventually([&] { return asked && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(closedByTheTest);
+    EXPECT_EQ(TrayIndicator::instance().state(), 5);
+    EXPECT_TRUE(skype.deviceChanges().empty()) << "no recording was started";
+}
+
+// A call's recording decision and what the record carries afterwards.
+TEST_F(CMainDlgTest, TheCallNotesDecideWhetherTheCallIsStored) {
+    const struct {
+        const char* name;
+        std::string settings;
+        std::string callHistory;
+        bool answerOk; // when the notes dialog shows
+        core::RecordingDecision decision;
+        std::wstring notes;
+        std::string forwards;
+        std::string label;
+        bool flagged;
+        std::string participants; // shown in the notes dialog; empty: no dialog
+    } rows[] = {
+        {"notes saved", "[ADVANCED]\ncall_notes=true\n", "", true, core::RecordingDecision::Store,
+         L"Budget \u2713 agreed", "ann@example.com", "Anrufe f\u00fcr Bob", true, "me, Bob Builder"},
+        {"notes cancelled", "[ADVANCED]\ncall_notes=true\n", "", false, core::RecordingDecision::Declined,
+         L"", "", "", false, "me, Bob Builder"},
+        {"no notes asked: the forwards of the settings",
+         "[ADVANCED]\ncall_notes=false\nforwards=team@example.com\n", "", true,
+         core::RecordingDecision::Store, L"", "team@example.com", "", false, ""},
+        {"calls kept off the mailbox", "[ADVANCED]\ncall_notes=true\nforwards=team@example.com\n",
+         "record_to_server=false\n", true, core::RecordingDecision::Store, L"", "", "", false, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(configuredFileServer() + row.settings, row.callHistory);
+        openWindow();
+        auto call = core::newCallRecord(bobCall);
+        call->participants.add({"bob", "Bob Builder", {}});
+        call->startTime = runtime::time(1700000000, 0);
+        call->durationSeconds = 65;
+        QString participants;
+        const auto poll = onNextModal([&](QWidget& modal) {
+            auto* dialog = qobject_cast<CCallNotesDlg*>(&modal);
+            ASSERT_TRUE(dialog);
+            participants = dialog->findChild<QLabel*>(QStringLiteral("participants"))->text();
+            dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
+                ->setPlainText(QString::fromStdWString(L"Budget \u2713 agreed"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("forwards"))
+                ->setText(QStringLiteral("ann@example.com"));
+            auto* label = dialog->findChild<QComboBox*>(QStringLiteral("label"));
+            label->addItem(QString::fromUtf8("Anrufe f\u00fcr Bob"));
+            label->setCurrentIndex(label->count() - 1);
+            dialog->findChild<QCheckBox*>(QStringLiteral("starred"))->setChecked(true);
+            clickButton(*dialog, row.answerOk ? QStringLiteral("Save to Mailbox") : QStringLiteral("Cancel"));
+        });
+        std::thread([&] { window->onCallRecorded(call); }).join();
+        EXPECT_TRUE(eventually([&] {
+            return call->recordingDecision.load() != core::RecordingDecision::Asking &&
+                   !QApplication::activeModalWidget();
+        }));
+        EXPECT_EQ(call->recordingDecision.load(), row.decision);
+        EXPECT_EQ(call->notes, row.notes);
+        EXPECT_EQ(call->forwards, row.forwards);
+        EXPECT_EQ(call->folder, row.label);
+        EXPECT_EQ(call->flagged, row.flagged);
+        EXPECT_EQ(participants.toStdString(), row.participants);
+        closeWindow();
+    }
+}
+
+TEST_F(CMainDlgTest, SkypeMenuItemsExplainWhatTheyCannotDo) {
+    const struct {
+        const char* name;
+        std::string settings;
+        const char* item;
+        const char* caption;
+        const char* text;
+    } rows[] = {
+        {"chat without messages, no mailbox", "[CONNECTION]\nmail_server=offline\n", "varnoltmenu4",
+         "Save/Forward this chat", "Offline mode does not support history, use local skype history instead"},
+        {"chat without messages", configuredFileServer(), "varnoltmenu4", "Save/Forward this chat",
+         "There are no chat messages to save so far"},
+        {"chat recording off", configuredFileServer() + "[OTHER]\nrecord_to_server=false\n", "varnoltmenu4",
+         "Save/Forward this chat", "According to configuration chat recording is disabled"},
+        {"past conversations on a custom server", "[CONNECTION]\nmail_server=custom\n", "varnoltmenu1",
+         "View past conversations on Server", "The operation is not supported for Custom IMAP server"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(row.settings);
+        openWindow();
+        const auto shown = answerBoxOf([&] {
+            std::thread([&] { window->onMenuItemClicked(row.item, "bob", core::newChat()); }).join();
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->caption.toStdString(), row.caption);
+        EXPECT_EQ(shown->text.toStdString(), row.text);
+        EXPECT_EQ(shown->icon, QMessageBox::Information);
+        closeWindow();
+    }
+}
+
+// The window over a plugin that stores into a Dovecot account; what Dovecot keeps is read from its Maildir.
+class CMainDlgMailboxTest : public CMainDlgTest {
+protected:
+    static constexpr const char* user = "chatsaver";
+    static constexpr const char* password = "m4il-Secret";
+
+    void SetUp() override {
+        CMainDlgTest::SetUp();
+        dovecot.addUser(user, password);
+        writeSettings("[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot.host() +
+                      "\nmail_server_ssl=true\nmail_server_port=" + std::to_string(dovecot.imapsPort()) +
+                      "\nca_file=" + dovecot.caFile().string() + "\n");
+        openWindow(true, [](core::Properties& settings) {
+            settings.setLogin({user, password, false, {}, {}});
+        });
+        ASSERT_TRUE(
+            eventually([&] { return plugin->getStatus().server.code == core::StatusCode::LoggedIn; }));
+    }
+
+    // A chat with Bob whose two messages were written at the given time.
+    [[nodiscard]] static core::ChatPtr chatWithBob(const runtime::time& written) {
+        const core::ChatPtr chat = core::newChat();
+        chat->setNetworkKey(5);
+        core::Participants participants;
+        participants.setOwnUser("me", "Me Myself");
+        participants.add({"bob", "Bob Builder", {}});
+        chat->setParticipants(participants);
+        for (const char* text : {"Shall we meet?", "Friday at ten"}) {
+            auto message = core::newMessage(written, text, core::MessageDirection::Received);
+            message->author = core::Contact("bob", "Bob Builder", 5);
+            message->networkKey = 5;
+            chat->addMessage(message);
+        }
+        return chat;
+    }
+
+    // The mail files of the chats folder; a file's name carries the mail's flags.
+    [[nodiscard]] std::vector<std::filesystem::path> storedChats() const {
+        const auto folder = dovecot.maildir(user) / ".Skype chats";
+        std::vector<std::filesystem::path> found;
+        for (const char* part : {"new", "cur"}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder / part, error))
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+    [[nodiscard]] static std::string htmlOf(const std::filesystem::path& mailFile) {
+        std::ifstream stored(mailFile);
+        const std::string mail{std::istreambuf_iterator<char>(stored), {}};
+        std::string body = mail.substr(mail.find("\n\n") + 2);
+        std::erase(body, '\n');
+        return runtime::base64Decode(body);
+    }
+
+    testing_support::DovecotServer dovecot;
+};
+
+TEST_F(CMainDlgMailboxTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
+    const core::ChatPtr chat = chatWithBob({1700000000, 0});
+    QString participantsShown;
+    const auto poll = onNextModal([&](QWidget& modal) {
+        auto* dialog = qobject_cast<CCallNotesDlg*>(&modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Varnolt - Save/Forward chat");
+        participantsShown = dialog->findChild<QLabel*>(QStringLiteral("participants"))->text();
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
+            ->setPlainText(QStringLiteral("Agreed on Friday"));
+        dialog->findChild<QCheckBox*>(QStringLiteral("starred"))->setChecked(true);
+        clickButton(*dialog, QStringLiteral("Save to Mailbox"));
+    });
+    std::thread([&] { window->onMenuItemClicked("varnoltmenu4", "bob", chat); }).join();
+    ASSERT_TRUE(
+        eventually([&] { return !participantsShown.isEmpty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(participantsShown.toStdString(), "me, Bob Builder");
+    EXPECT_EQ(chat->notes(), L"Agreed on Friday");
+    EXPECT_TRUE(chat->flagged());
+
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = storedChats();
+        return found.size() == 1 && found[0].filename().string().ends_with("F");
+    })) << "one starred mail";
+    const std::string html = htmlOf(storedChats()[0]);
+    EXPECT_THAT(html, testing::HasSubstr("Agreed on Friday"));
+    EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
+}
+
+// A chat still active waits in the mailbox's queue until the menu sends it.
+TEST_F(CMainDlgMailboxTest, SaveActiveChatsNowStoresTheWaitingChats) {
+    plugin->server().saveChat(chatWithBob(runtime::time::now()), false);
+    action(40024).trigger();
+    ASSERT_TRUE(waitFor([&] { return storedChats().size() == 1; }));
+    EXPECT_THAT(htmlOf(storedChats()[0]), testing::HasSubstr("Shall we meet?"));
+}
+
+TEST_F(CMainDlgTest, TheSkypeAccessDialogClosesWhenSkypeConnects) {
+    writeSettings("");
+    openWindow();
+    bool shown = false;
+    const auto poll = onNextModal([&](QWidget& modal) {
+        shown = qobject_cast<CConnectDlg*>(&modal) != nullptr;
+        std::thread([&] { window->closeConnectDialog(); }).join();
+    });
+    std::thread([&] { window->showSkypeAuthorization(); }).join();
+    EXPECT_TRUE(eventually([&] { return shown && !QApplication::activeModalWidget(); }));
+}
+
+TEST_F(CMainDlgTest, TheFirstRunEndsWithABalloonThatOpensTheRecordings) {
+    openWindow();
+    std::filesystem::create_directories(plugin->properties().getCallFolder());
+    EXPECT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 0"); }));
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(eventually([&] { return (balloon = shownBalloon()) != nullptr; }));
+    EXPECT_TRUE(textsOf(*balloon).contains(
+        QStringLiteral("Access Varnolt tray icon menu any time you would like to change settings")));
+    EXPECT_FALSE(plugin->properties().isFirstRun());
+
+    OpenedAddresses opened;
+    emit trayIcon().messageClicked();
+    const QString folder = QString::fromStdString(plugin->properties().getCallFolder().string());
+    EXPECT_THAT(opened.addresses,
+                testing::ElementsAre(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toStdString()));
+}
+
+TEST_F(CMainDlgTest, ARejectedLoginIsShownBeforeTheLoginPage) {
+    writeSettings("");
+    openWindow();
+    ASSERT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 2"); }));
+    const auto shown = answerBoxOf(
+        [&] { std::thread([&] { window->onLoginFailed("Invalid credentials (Failure)"); }).join(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text.toStdString(), "Invalid credentials (Failure)");
+    EXPECT_EQ(shown->icon, QMessageBox::Warning);
+    EXPECT_TRUE(eventually([&] { return log.count("I CMainDlg::runSettingsWizard() start page 2") == 2; }));
+}
+
+TEST_F(CMainDlgTest, AboutsSettingsButtonOpensTheSettingsFromTheFirstPage) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n");
+    openWindow();
+    ASSERT_TRUE(eventually([&] { return plugin->isCoreRunning(); }));
+    const auto poll = onNextModal([](QWidget& about) { clickButton(about, QStringLiteral("Settings")); });
+    window->onCommand(57664);
+    EXPECT_TRUE(log.contains("I CMainDlg::runSettingsWizard() start page 0"));
+}
+
+// A stand-in xdg-email on a PATH of its own, which notes its arguments and ends with the row's status.
+TEST_F(CMainDlgTest, AProblemReportThatCannotBeSentSaysWhy) {
+    const std::string previousPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const testing_support::temp_dir bin;
+    setenv("PATH", bin.path().c_str(), 1);
+    const struct {
+        const char* name;
+        std::optional<int> status; // none: no xdg-email
+        std::optional<std::string> error;
+    } rows[] = {
+        {"the draft opens", 0, std::nullopt},
+        {"the mail program fails", 4, "xdg-email error 4"},
+        {"no mail program", std::nullopt, "Can't run xdg-email: No such file or directory"},
+    };
+    writeSettings("");
+    openWindow();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(bin / "xdg-email");
+        if (row.status) {
+            std::ofstream(bin / "xdg-email") << "#!/bin/sh\nexit " << *row.status << "\n";
+            std::filesystem::permissions(bin / "xdg-email", std::filesystem::perms::owner_all);
+        }
+        std::optional<ShownBox> shown;
+        const auto poll = onNextModal([&shown](QWidget& modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(&modal))
+                shown = ShownBox{box->windowTitle(), box->text(), box->icon()};
+            modal.close();
+        });
+        window->onCommand(40017);
+        if (!row.error) {
+            EXPECT_FALSE(shown) << "the report is sent quietly";
+            continue;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text.toStdString(), "Could not send the report.\n" + *row.error);
+        EXPECT_EQ(shown->icon, QMessageBox::Warning);
+        EXPECT_TRUE(log.contains("E CMainDlg::OnReportProblem() " + *row.error));
+    }
+    setenv("PATH", previousPath.c_str(), 1);
+}
+
+TEST_F(CMainDlgTest, LeavingStopsThePluginAndEndsTheEventLoopWithOne) {
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        const char* logLine; // empty: none looked for
+    } rows[] = {
+        {"Exit in the menu", [this] { action(57665).trigger(); }, ""},
+        {"the session ends", [this] { window->endSession(); },
+         "D CMainDlg::OnEndSession() the session is ending"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetIndicator();
+        writeSettings("[CONNECTION]\nmail_server=offline\n");
+        openWindow();
+        ASSERT_TRUE(eventually([&] { return plugin->isCoreRunning(); }));
+        QTimer::singleShot(0, [&] { row.leave(); });
+        EXPECT_EQ(QApplication::exec(), 1);
+        EXPECT_FALSE(plugin->isCoreRunning());
+        EXPECT_FALSE(trayIcon().isVisible());
+        if (*row.logLine) {
+            EXPECT_TRUE(log.contains(row.logLine));
+        }
+        closeWindow();
+    }
+}
+
+} // namespace
+} // namespace ui

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "plugin/IGuiEventObserver.h"
+#include "ui/ContactLoader.h"
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+namespace skype {
+class SkypeExtPlugin;
+class SkypeProperties;
+} // namespace skype
+
+namespace ui {
+
+class CAboutDlg;
+class CConnectDlg;
+class TrayMenu;
+
+// The program's hidden main window: it owns the tray icon with its menu and balloons, asks whether to
+// record a call, runs the call-notes and chat save dialogs and hears the engine as its GUI observer.
+// Observer calls come on worker threads with the GUI lock held: they only post to this window's thread.
+class CMainDlg : public QWidget, public skype::IGuiEventObserver {
+    Q_OBJECT
+public:
+    static constexpr int tickPeriodMs = 250;
+
+    // Hidden window titled "Varnolt: Main Window". contacts feeds the call-notes dialog's contacts picker.
+    CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts);
+    ~CMainDlg() override;
+
+    // Tray icon, tick, then the plugin's start when the program is configured, else the settings.
+    void initialise();
+    // A menu command or a command posted from outside (57664 "About..." from a second start); parameter =
+    // start page for 40002.
+    Q_INVOKABLE void onCommand(int id, int parameter = 0);
+    // Session end: log, stop the plugin, exit the event loop with 1.
+    void endSession();
+
+    void onLoginFailed(const std::string& error) override;
+    void onLoginSucceeded() override;
+    void closeConnectDialog() override;
+    void onSkypeDisconnected() override;
+    void onMenuItemClicked(const std::string& menuItemId, const std::string& userHandle,
+                           const core::ChatPtr& chat) override;
+    void onCallRecorded(const core::CallRecordPtr& call) override;
+    void showSkypeAuthorization() override;
+    void onForwarded() override;
+    void onForwardFailed(const std::string& error) override;
+
+private:
+    [[nodiscard]] skype::SkypeProperties& skypeSettings();
+    void registerObserver();
+    void showTrayIcon(bool shown);
+    void refreshTrayIcon();
+    void showBalloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon);
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void onBalloonClicked();
+    void updateMenu();
+
+    void onTick();
+    void followCall(bool callActive);
+    void askForRecording();
+    void answerOpenQuestionNo();
+
+    void openConversationsOnServer();
+    void openRecordingsFolder();
+    void toggleRecording();
+    void openSettings(int startPage);
+    void runSettingsWizard(int startPage);
+    void showAbout();
+    void reportProblem();
+    void stopAndExit();
+
+    void showCallNotes(const core::CallRecordPtr& call);
+    void onSkypeMenuItem(const std::string& menuItemId, const std::string& userHandle,
+                         const core::ChatPtr& chat);
+    void viewPastConversations(const std::string& userHandle);
+    void saveOrForwardChat(const core::ChatPtr& chat);
+    [[nodiscard]] QString noChatToSaveMessage();
+    void showConnectDialog();
+    // Runs work on this window's thread later; observer calls never wait for it.
+    template <class Work> void post(Work work);
+
+    skype::SkypeExtPlugin& plugin_;
+    ContactLoader contacts_;
+    std::unique_ptr<TrayMenu> menu_;
+    QSystemTrayIcon* trayIcon_;
+    QTimer tick_;
+    std::unique_ptr<CAboutDlg> about_;
+    QPointer<CConnectDlg> connectDialog_;
+    QString pendingMessage_;
+    QString balloonTitle_;
+    bool initialised_ = false;
+    bool askedForThisCall_ = false;
+    bool observing_ = false;
+};
+
+} // namespace ui
