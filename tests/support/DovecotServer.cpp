@@ -1,7 +1,7 @@
 #include "tests/support/DovecotServer.h"
 
-#include "tests/support/loopback_address.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/loopback_address.h"
 #include "tests/support/wait_for.h"
 
 #include <cerrno>

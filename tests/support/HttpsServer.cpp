@@ -47,8 +47,8 @@ HttpsServer::HttpsServer() : certificates_(folder_.path(), {"localhost", "127.0.
     std::filesystem::create_directory(folder_ / "routes");
     std::filesystem::create_directory(folder_ / "requests");
     const announced_process server = spawnAnnouncing(
-        {debianPython, supportScript("https_server.py").string(), "--folder", folder_.path().string(), "--cert",
-         certificates_.certificateFile().string(), "--key", certificates_.keyFile().string()},
+        {debianPython, supportScript("https_server.py").string(), "--folder", folder_.path().string(),
+         "--cert", certificates_.certificateFile().string(), "--key", certificates_.keyFile().string()},
         folder_ / "https.log");
     pid_ = server.pid;
     port_ = static_cast<uint16_t>(std::stoi(server.line));

@@ -22,12 +22,12 @@ const char* modeName(SmtpServer::security mode) {
 
 SmtpServer::SmtpServer(const options& settings) : certificates_(folder_.path(), {"localhost", "127.0.0.1"}) {
     std::filesystem::create_directory(folder_ / "mail");
-    const announced_process server = spawnAnnouncing(
-        {debianPython, supportScript("smtp_server.py").string(), "--folder", (folder_ / "mail").string(),
-         "--cert", certificates_.certificateFile().string(), "--key", certificates_.keyFile().string(),
-         "--mode", modeName(settings.mode), "--user", settings.user, "--password", settings.password, "--token",
-         settings.token},
-        logFile());
+    const announced_process server =
+        spawnAnnouncing({debianPython, supportScript("smtp_server.py").string(), "--folder",
+                         (folder_ / "mail").string(), "--cert", certificates_.certificateFile().string(),
+                         "--key", certificates_.keyFile().string(), "--mode", modeName(settings.mode),
+                         "--user", settings.user, "--password", settings.password, "--token", settings.token},
+                        logFile());
     pid_ = server.pid;
     port_ = static_cast<uint16_t>(std::stoi(server.line));
 }
