@@ -14,8 +14,8 @@ using testing::HasSubstr;
 
 class HTTPRequestTest : public testing::Test {
 protected:
-    [[nodiscard]] std::shared_ptr<Internet::HTTPRequest> open(const std::string& verb, const std::string& path,
-                                                              const std::filesystem::path& caFile) const {
+    [[nodiscard]] std::shared_ptr<Internet::HTTPRequest>
+    open(const std::string& verb, const std::string& path, const std::filesystem::path& caFile) const {
         const auto connection = Internet::open("Varnolt", {}, caFile)->connect(server.baseAddress(), {}, {});
         return verb == "POST" ? connection->openPost(path) : connection->openGet(path);
     }
@@ -72,7 +72,9 @@ TEST_F(HTTPRequestTest, AServerThatCannotBeVerifiedOrReachedFailsWithTextAndCode
     const row rows[] = {
         {"certificate not trusted", [this] { return open("GET", "/page", {}); }},
         {"nobody listening",
-         [] { return Internet::open("Varnolt", {}, {})->connect("https://127.0.0.1:1/", {}, {})->openGet("/"); }},
+         [] {
+             return Internet::open("Varnolt", {}, {})->connect("https://127.0.0.1:1/", {}, {})->openGet("/");
+         }},
     };
     for (const row& row : rows) {
         SCOPED_TRACE(row.name);
