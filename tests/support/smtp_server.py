@@ -11,7 +11,7 @@ import json
 import os
 import ssl
 
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+from aiosmtpd.smtp import MISSING, SMTP, AuthResult, LoginPassword
 
 REFUSED = "535 5.7.8 Username and Password not accepted"
 
@@ -23,20 +23,24 @@ class Handler:
 
     async def auth_XOAUTH2(self, server, args):
         if len(args) < 2:
-            return AuthResult(success=False, message="501 5.5.2 Initial response required")
-        try:
-            answer = base64.b64decode(args[1], validate=True).decode()
-        except ValueError:
-            return AuthResult(success=False, message="501 5.5.2 Can't decode base64")
+            response = await server.challenge_auth("", encode_to_b64=False)
+            if response is MISSING:
+                return AuthResult(success=False, handled=True)
+        else:
+            try:
+                response = base64.b64decode(args[1], validate=True)
+            except ValueError:
+                return AuthResult(success=False, handled=False, message="501 5.5.2 Can't decode base64")
+        answer = response.decode(errors="replace")
         expected = "user=%s\x01auth=Bearer %s\x01\x01" % (self.options.user, self.options.token)
         if self.options.token and answer == expected:
             return AuthResult(success=True, auth_data=self.options.user)
-        return AuthResult(success=False, message=REFUSED)
+        return AuthResult(success=False, handled=False, message=REFUSED)
 
     def authenticate(self, server, session, envelope, mechanism, data):
         good = isinstance(data, LoginPassword) and self.options.password and \
             data.login.decode() == self.options.user and data.password.decode() == self.options.password
-        return AuthResult(success=bool(good))
+        return AuthResult(success=bool(good), handled=False, message=None if good else REFUSED)
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1

@@ -1,0 +1,86 @@
+#include "mailbox/ForwardedMail.h"
+
+#include "runtime/pruntime_error.h"
+
+#include <algorithm>
+#include <gmime/gmime.h>
+#include <memory>
+#include <mutex>
+
+namespace mailbox {
+namespace {
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T> using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+struct FormatOptionsFree {
+    void operator()(GMimeFormatOptions* options) const { g_mime_format_options_free(options); }
+};
+
+struct GFree {
+    void operator()(char* text) const { g_free(text); }
+};
+
+void initializeGmime() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+GObjectPtr<GMimeMessage> parse(const std::string& mimeText) {
+    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(mimeText.data(), mimeText.size()));
+    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!message)
+        throw runtime::pruntime_error("the mail to forward cannot be read");
+    return message;
+}
+
+// Users list addresses with commas or semicolons; to the address parser a semicolon would end a group.
+GObjectPtr<InternetAddressList> parseAddresses(std::string addresses) {
+    std::replace(addresses.begin(), addresses.end(), ';', ',');
+    GObjectPtr<InternetAddressList> list(internet_address_list_parse(nullptr, addresses.c_str()));
+    if (!list || internet_address_list_length(list.get()) == 0)
+        throw runtime::pruntime_error("no address to forward to");
+    return list;
+}
+
+void collectMailboxes(InternetAddressList* list, std::vector<std::string>& found) {
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            found.emplace_back(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+        else if (INTERNET_ADDRESS_IS_GROUP(address))
+            collectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), found);
+    }
+}
+
+std::string dosText(GMimeMessage* message) {
+    std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());
+    g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
+    std::unique_ptr<char, GFree> text(g_mime_object_to_string(GMIME_OBJECT(message), options.get()));
+    return text.get();
+}
+
+} // namespace
+
+ForwardedMail::ForwardedMail(const std::string& mimeText, const std::string& addresses,
+                             const std::string& ownerAddress) {
+    initializeGmime();
+    const GObjectPtr<GMimeMessage> message = parse(mimeText);
+    const GObjectPtr<InternetAddressList> forwards = parseAddresses(addresses);
+    collectMailboxes(forwards.get(), recipients_);
+    if (recipients_.empty())
+        throw runtime::pruntime_error("no address to forward to");
+    InternetAddressList* to = g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO);
+    internet_address_list_clear(to);
+    internet_address_list_append(to, forwards.get());
+    InternetAddressList* from = g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_FROM);
+    internet_address_list_clear(from);
+    GObjectPtr<InternetAddress> owner(internet_address_mailbox_new("", ownerAddress.c_str()));
+    internet_address_list_add(from, owner.get());
+    text_ = dosText(message.get());
+}
+
+} // namespace mailbox
