@@ -56,6 +56,25 @@ void collectMailboxes(InternetAddressList* list, std::vector<std::string>& found
     }
 }
 
+// Content kept in its transfer encoding is written back as it came, but a stored chat keeps its Base64
+// body on one line, longer than SMTP allows; decoding it here makes GMime encode it afresh in short lines.
+void refoldPart(GMimeObject*, GMimeObject* part, gpointer) {
+    if (!GMIME_IS_PART(part))
+        return;
+    const GMimeContentEncoding encoding = g_mime_part_get_content_encoding(GMIME_PART(part));
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (content == nullptr ||
+        (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE))
+        return;
+    GObjectPtr<GMimeStream> decoded(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, decoded.get());
+    g_mime_stream_reset(decoded.get());
+    GObjectPtr<GMimeDataWrapper> plain(
+        g_mime_data_wrapper_new_with_stream(decoded.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), plain.get());
+    g_mime_part_set_content_encoding(GMIME_PART(part), encoding);
+}
+
 std::string dosText(GMimeMessage* message) {
     std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());
     g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
@@ -80,6 +99,7 @@ ForwardedMail::ForwardedMail(const std::string& mimeText, const std::string& add
     internet_address_list_clear(from);
     GObjectPtr<InternetAddress> owner(internet_address_mailbox_new("", ownerAddress.c_str()));
     internet_address_list_add(from, owner.get());
+    g_mime_message_foreach(message.get(), refoldPart, nullptr);
     text_ = dosText(message.get());
 }
 
