@@ -21,11 +21,6 @@ std::string lineOf(const Internet::HTTPBaseRequest::header& entry) {
 
 } // namespace
 
-void Internet::HTTPBaseRequest::setProxyCredentials(const std::string& user, const std::string& password) {
-    proxyUser_ = user;
-    proxyPassword_ = password;
-}
-
 std::vector<std::string> Internet::HTTPBaseRequest::headerLines() const {
     std::vector<std::string> lines;
     bool accept = false;

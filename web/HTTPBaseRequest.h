@@ -7,7 +7,7 @@
 
 namespace web {
 
-// What a request carries besides its address: the header list, the body and the proxy credentials.
+// What a request carries besides its address: the header list and the body.
 class Internet::HTTPBaseRequest {
 public:
     // A header entry is a complete line, or a name and a value joined by ": ".
@@ -22,7 +22,6 @@ public:
     void addHeader(const std::string& name, const std::string& value) { headers_.push_back({name, value}); }
     // Appended to the body.
     void setBody(const std::string& text) { body_ += text; }
-    void setProxyCredentials(const std::string& user, const std::string& password);
 
 protected:
     // Each entry as one line, with "Accept: */*" in place of any Accept entry or added when there is none.
@@ -30,8 +29,6 @@ protected:
 
     std::vector<header> headers_;
     std::string body_;
-    std::string proxyUser_;
-    std::string proxyPassword_;
 };
 
 } // namespace web

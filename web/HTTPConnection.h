@@ -15,7 +15,6 @@ public:
     [[nodiscard]] std::shared_ptr<HTTPRequest> openGet(const std::string& path);
     [[nodiscard]] std::shared_ptr<HTTPRequest> openPost(const std::string& path);
 
-    [[nodiscard]] bool isHttps() const { return scheme_ == "https"; }
     // The full address of a path on this host.
     [[nodiscard]] std::string addressOf(const std::string& path) const;
     [[nodiscard]] const Internet& session() const { return *session_; }

@@ -25,10 +25,6 @@ void Internet::HTTPRequest::send() {
         curl.set(CURLOPT_USERAGENT, session.userAgent().c_str());
     if (!session.proxy().empty())
         curl.set(CURLOPT_PROXY, session.proxy().c_str());
-    if (!proxyUser_.empty() || !proxyPassword_.empty()) {
-        curl.set(CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
-        curl.set(CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
-    }
     if (!connection_->user().empty())
         curl.set(CURLOPT_USERNAME, connection_->user().c_str());
     if (!connection_->password().empty())
