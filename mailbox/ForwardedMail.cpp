@@ -1,32 +1,13 @@
 #include "mailbox/ForwardedMail.h"
 
+#include "mailbox/GmimeHandles.h"
 #include "runtime/pruntime_error.h"
 
 #include <algorithm>
-#include <gmime/gmime.h>
 #include <memory>
-#include <mutex>
 
 namespace mailbox {
 namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-struct FormatOptionsFree {
-    void operator()(GMimeFormatOptions* options) const { g_mime_format_options_free(options); }
-};
-
-struct GFree {
-    void operator()(char* text) const { g_free(text); }
-};
-
-void initializeGmime() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 GObjectPtr<GMimeMessage> parse(const std::string& mimeText) {
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(mimeText.data(), mimeText.size()));
