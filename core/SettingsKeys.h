@@ -13,6 +13,8 @@ inline constexpr const char* smtpServerAddr = "smtp_server_addr";
 inline constexpr const char* smtpServerPort = "smtp_server_port";
 inline constexpr const char* smtpServerEncryption = "smtp_server_encryption";
 inline constexpr const char* caFile = "ca_file"; // PEM certificates trusted besides the system store
+inline constexpr const char* serviceBase = "service_base";       // the maker's web service, ends with "/"
+inline constexpr const char* statisticsBase = "statistics_base"; // where statistics paths are loaded from
 
 inline constexpr const char* loginSection = "LOGIN";
 inline constexpr const char* user = "user";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mailbox/ForwardingAccount.h"
+
 #include <string>
 
 namespace mailbox {
@@ -10,8 +12,9 @@ public:
     virtual ~Forwarder() = default;
 
     // addresses as the user wrote them; kindName such as "Skype chat" names the item in the mail.
-    virtual void forward(const std::string& addresses, const std::string& subject,
-                         const std::string& mimeText, const std::string& kindName) = 0;
+    virtual void forward(const forwarding_account& account, const std::string& addresses,
+                         const std::string& subject, const std::string& mimeText,
+                         const std::string& kindName) = 0;
 };
 
 } // namespace mailbox

@@ -8,14 +8,14 @@
 
 namespace mailbox {
 
-ImapSaver::ImapSaver(ImapClient& client, ImapPolicy& policy, std::string ownerAddress, Forwarder& forwarder)
-    : client_(client), policy_(policy), ownerAddress_(std::move(ownerAddress)), forwarder_(forwarder) {}
+ImapSaver::ImapSaver(ImapClient& client, ImapPolicy& policy, forwarding_account account, Forwarder* forwarder)
+    : client_(client), policy_(policy), account_(std::move(account)), forwarder_(forwarder) {}
 
 void ImapSaver::storeChat(const core::Chat& chat, const std::function<void()>& stored) {
     const std::string folder = chat.folder().empty() ? policy_.chatsFolder() : chat.folder();
     ImapMailStore store(client_);
     store.select(folder);
-    const ChatMail mail(chat, ownerAddress_, contactAddress());
+    const ChatMail mail(chat, account_.ownerAddress, contactAddress());
     const std::string mimeText = mail.mimeText();
     if (policy_.isDuplicate(mail.messageId())) {
         runtime::logInfo("duplicated chat detected, pretend to save");
@@ -27,12 +27,12 @@ void ImapSaver::storeChat(const core::Chat& chat, const std::function<void()>& s
         if (chat.flagged())
             store.flag(mail.messageId(), uid);
     }
-    if (!chat.forwards().empty())
-        forwarder_.forward(chat.forwards(), mail.subject(), mimeText, "Skype chat");
+    if (forwarder_ != nullptr && !chat.forwards().empty())
+        forwarder_->forward(account_, chat.forwards(), mail.subject(), mimeText, "Skype chat");
 }
 
 RecordingMail ImapSaver::recordingMail(const core::CallRecord& call) const {
-    return RecordingMail(call, ownerAddress_, contactAddress());
+    return RecordingMail(call, account_.ownerAddress, contactAddress());
 }
 
 void ImapSaver::storeRecording(const core::CallRecord& call, const RecordingMail& mail,
@@ -49,8 +49,8 @@ void ImapSaver::storeRecording(const core::CallRecord& call, const RecordingMail
     const uint32_t uid = store.append(folder, mimeText, call.startTime, "ImapServer::doSaveRecording()");
     if (call.flagged)
         store.flag(messageId, uid);
-    if (!call.forwards.empty())
-        forwarder_.forward(call.forwards, mail.subject(file), mimeText, "Skype call recording");
+    if (forwarder_ != nullptr && !call.forwards.empty())
+        forwarder_->forward(account_, call.forwards, mail.subject(file), mimeText, "Skype call recording");
     runtime::logDebug("ImapServer::doSaveRecording() finished");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CallRecord.h"
 #include "core/Chat.h"
+#include "mailbox/ForwardingAccount.h"
 #include "mailbox/MailHeaderText.h"
 #include "mailbox/RecordingMail.h"
 
@@ -20,7 +21,8 @@ class ImapPolicy;
 // policy it refers to.
 class ImapSaver {
 public:
-    ImapSaver(ImapClient& client, ImapPolicy& policy, std::string ownerAddress, Forwarder& forwarder);
+    // forwarder: null when the creator wants nothing forwarded.
+    ImapSaver(ImapClient& client, ImapPolicy& policy, forwarding_account account, Forwarder* forwarder);
 
     // stored runs once the chat is in the folder, appended now or found there already.
     void storeChat(const core::Chat& chat, const std::function<void()>& stored);
@@ -32,8 +34,8 @@ private:
 
     ImapClient& client_;
     ImapPolicy& policy_;
-    std::string ownerAddress_;
-    Forwarder& forwarder_;
+    forwarding_account account_;
+    Forwarder* forwarder_;
 };
 
 } // namespace mailbox

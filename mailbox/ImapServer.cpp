@@ -2,7 +2,6 @@
 
 #include "core/ChatActivePeriod.h"
 #include "core/FatalError.h"
-#include "mailbox/ForwardingUnavailable.h"
 #include "mailbox/ImapDisplayText.h"
 #include "mailbox/ImapLoginNames.h"
 #include "mailbox/ImapPolicyFactory.h"
@@ -27,7 +26,6 @@ ImapServer::ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
                        std::unique_ptr<ImapServerTimers> timers, imap_server_options options)
     : runtime::thread("noname"), tray_(tray), callback_(tray), mailServer_(std::move(mailServer)),
       options_(std::move(options)), timers_(std::move(timers)),
-      forwarder_(options_.forwarder ? options_.forwarder : std::make_shared<ForwardingUnavailable>()),
       chatActivePeriod_(options_.chatActivePeriodSeconds > 0 ? options_.chatActivePeriodSeconds
                                                               : core::chatActivePeriodSeconds(-1)) {
     if (!options_.measureDuration)
@@ -482,7 +480,8 @@ void ImapServer::checkConnection() {
 ImapSaver ImapServer::saver() {
     if (!policy_)
         throw runtime::pruntime_error("not logged in to the mail server");
-    return ImapSaver(client_, *policy_, ownerAddress_, *forwarder_);
+    return ImapSaver(client_, *policy_, {login_.login, login_.mailServer, ownerAddress_},
+                     options_.forwarder.get());
 }
 
 } // namespace mailbox

@@ -37,7 +37,7 @@ struct imap_server_options {
     // The clock that decides which queued chats have gone quiet.
     std::function<runtime::time()> now = runtime::time::now;
     MeasureDuration measureDuration; // the MP3 length of a recording file; empty for the real measurement
-    std::shared_ptr<Forwarder> forwarder; // empty until forwarding exists
+    std::shared_ptr<Forwarder> forwarder; // empty: nothing is forwarded
     // When positive, the chat active period in seconds instead of the choice list's, and queued chats are
     // checked at least that often.
     int32_t chatActivePeriodSeconds = 0;
@@ -130,7 +130,6 @@ private:
     int32_t reconnectTimer_ = 0;
     ReconnectDelay reconnectDelay_;
     ChatQueue queuedChats_;
-    std::shared_ptr<Forwarder> forwarder_;
     std::atomic<bool> strictLogin_ = false;
     std::atomic<int32_t> chatActivePeriod_;
     std::vector<std::string> mailboxNames_;

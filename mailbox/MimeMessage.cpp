@@ -1,35 +1,15 @@
 #include "mailbox/MimeMessage.h"
 
+#include "mailbox/GmimeHandles.h"
 #include "runtime/pruntime_error.h"
 
 #include <fstream>
-#include <gmime/gmime.h>
 #include <iterator>
-#include <mutex>
 #include <vector>
 
 namespace mailbox {
 
 namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-struct FormatOptionsFree {
-    void operator()(GMimeFormatOptions* options) const { g_mime_format_options_free(options); }
-};
-
-struct GFree {
-    void operator()(char* text) const { g_free(text); }
-};
-
-// GMime keeps process-wide tables that it sets up once and never needs torn down before exit.
-void initializeGmime() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -4,16 +4,20 @@
 #include "core/NullServer.h"
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerPoolTimers.h"
+#include "mailbox/SmtpForwarder.h"
 #include "ui/indicator/TrayIndicator.h"
 
 namespace skype {
 
 namespace {
 
-std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings) {
+std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings,
+                                               mailbox::IForwardingEventObserver& forwardingObserver) {
     mailbox::imap_server_options options;
     options.caFile = settings.getCaFile();
     options.chatActivePeriodSeconds = settings.getChatActiveSeconds();
+    options.forwarder = std::make_shared<mailbox::SmtpForwarder>(
+        forwardingObserver, ui::TrayIndicator::instance(), options.caFile);
     auto server = std::make_unique<mailbox::ImapServer>(
         [&settings] { return settings.getMailServer(); }, ui::TrayIndicator::instance(),
         std::make_unique<mailbox::ImapServerPoolTimers>(), std::move(options));
@@ -24,13 +28,14 @@ std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings) {
 
 } // namespace
 
-std::unique_ptr<core::Server> createServer(core::IniProperties& settings) {
+std::unique_ptr<core::Server> createServer(core::IniProperties& settings,
+                                           mailbox::IForwardingEventObserver& forwardingObserver) {
     const std::string outFile = settings.getOutFile();
     if (!outFile.empty())
         return std::make_unique<core::FileServer>(outFile);
     if (settings.getMailServer().provider == core::MailProvider::Offline)
         return std::make_unique<core::NullServer>();
-    return createImapServer(settings);
+    return createImapServer(settings, forwardingObserver);
 }
 
 } // namespace skype

@@ -76,7 +76,7 @@ void SkypeExtPlugin::stop() {
 void SkypeExtPlugin::relogin(bool full) {
     if (full) {
         if (SkypeProperties* settings = settings_.load())
-            replaceServer(createServer(*settings));
+            replaceServer(createServer(*settings, *this));
     }
     Plugin::relogin(full);
 }
@@ -115,7 +115,7 @@ void SkypeExtPlugin::createComponents(core::PluginComponents& components) {
     components.hook = std::move(hook);
     components.gui = std::move(gui);
     components.history = std::make_unique<SkypeHistory>(*worker_, true);
-    components.server = createServer(settings);
+    components.server = createServer(settings, *this);
     recordingsTimer_ = runtime::timer_registration(recordingsPeriodMs, [this] { handleRecordings(); });
 }
 

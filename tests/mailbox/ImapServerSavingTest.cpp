@@ -79,8 +79,8 @@ std::string header(const std::string& mime, const std::string& name) {
 // The kinds of what was handed over for forwarding, one entry per forward.
 class ForwardLog final : public Forwarder {
 public:
-    void forward(const std::string& addresses, const std::string&, const std::string&,
-                 const std::string& kindName) override {
+    void forward(const forwarding_account&, const std::string& addresses, const std::string&,
+                 const std::string&, const std::string& kindName) override {
         std::scoped_lock lock(lock_);
         entries_.push_back(kindName + " to " + addresses);
     }

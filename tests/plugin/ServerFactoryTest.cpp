@@ -16,15 +16,23 @@
 namespace skype {
 namespace {
 
+// The factory's servers report forwarding outcomes here; these tests forward nothing.
+class IgnoredForwarding final : public mailbox::IForwardingEventObserver {
+public:
+    void onForwarded() override {}
+    void onForwardFailed(const std::string&) override {}
+};
+
 class ServerFactoryTest : public testing::Test {
 protected:
     [[nodiscard]] std::unique_ptr<core::Server> serverFor(const std::string& file) const {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
         core::IniProperties settings(core::skypeNetworkKey, path.string(),
                                      runtime::protection_key("testkey1"));
-        return createServer(settings);
+        return createServer(settings, forwarding);
     }
 
+    mutable IgnoredForwarding forwarding;
     testing_support::temp_dir folder;
     std::filesystem::path path = folder / "varnolt.ini";
 };

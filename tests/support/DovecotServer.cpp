@@ -1,10 +1,9 @@
 #include "tests/support/DovecotServer.h"
 
+#include "tests/support/TestCertificates.h"
 #include "tests/support/loopback_address.h"
-#include "tests/support/run_process.h"
 #include "tests/support/wait_for.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -47,22 +46,6 @@ uint16_t freePort() {
     return ntohs(address.sin_port);
 }
 
-void run(const std::vector<std::string>& arguments) {
-    if (runProcess(arguments).exitCode != 0)
-        throw std::runtime_error("command failed: " + arguments.front() + " " + arguments.at(1));
-}
-
-std::string subjectAltNames(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        in6_addr ignored;
-        const bool isIp = ::inet_pton(AF_INET, name.c_str(), &ignored) == 1 ||
-                          ::inet_pton(AF_INET6, name.c_str(), &ignored) == 1;
-        list += (list.empty() ? "" : ",") + std::string(isIp ? "IP:" : "DNS:") + name;
-    }
-    return list;
-}
-
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -96,7 +79,7 @@ DovecotServer::DovecotServer(const options& settings)
         mailUid_ = dovecot.pw_uid;
         mailGid_ = dovecot.pw_gid;
     }
-    makeCertificates(settings.certificateNames);
+    TestCertificates(folder_.path(), settings.certificateNames);
     prepareMailRoot();
     std::filesystem::create_directory(folder_ / "users");
     writeConfig();
@@ -126,36 +109,6 @@ std::filesystem::path DovecotServer::maildir(const std::string& user) const {
 
 std::filesystem::path DovecotServer::mailRoot() const {
     return asRoot_ ? folder_ / "jail" : folder_.path();
-}
-
-void DovecotServer::makeCertificates(const std::vector<std::string>& names) const {
-    const std::string dir = folder_.path().string();
-    for (const char* key : {"/ca.key", "/server.key"})
-        run({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
-             dir + key});
-    run({"openssl", "req", "-x509", "-key", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj",
-         "/CN=Varnolt Test CA"});
-    run({"openssl",
-         "req",
-         "-x509",
-         "-key",
-         dir + "/server.key",
-         "-out",
-         dir + "/server.pem",
-         "-days",
-         "2",
-         "-subj",
-         "/CN=" + names.front(),
-         "-CA",
-         dir + "/ca.pem",
-         "-CAkey",
-         dir + "/ca.key",
-         "-addext",
-         "subjectAltName=" + subjectAltNames(names),
-         "-addext",
-         "basicConstraints=CA:FALSE",
-         "-addext",
-         "extendedKeyUsage=serverAuth"});
 }
 
 void DovecotServer::prepareMailRoot() const {

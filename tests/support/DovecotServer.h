@@ -46,7 +46,6 @@ public:
     [[nodiscard]] std::filesystem::path logFile() const { return folder_ / "dovecot.log"; }
 
 private:
-    void makeCertificates(const std::vector<std::string>& names) const;
     void prepareMailRoot() const;
     void writeConfig() const;
     [[nodiscard]] bool spawnAndWait();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "mailbox/Forwarder.h"
+#include "runtime/pruntime_error.h"
+
+#include <filesystem>
+
+namespace ui {
+class TrayIndicator;
+}
+
+namespace mailbox {
+
+class IForwardingEventObserver;
+
+// Forwards by SMTP through the account's own mail server, with the owner as sender, and tells the
+// observer the outcome. Runs on the mailbox worker's thread, inside the save that asked for it.
+class SmtpForwarder final : public Forwarder {
+public:
+    // The observer and the tray must outlive this.
+    SmtpForwarder(IForwardingEventObserver& observer, ui::TrayIndicator& tray, std::filesystem::path caFile);
+
+    void forward(const forwarding_account& account, const std::string& addresses, const std::string& subject,
+                 const std::string& mimeText, const std::string& kindName) override;
+
+private:
+    void send(const forwarding_account& account, const std::string& addresses, const std::string& mimeText,
+              const std::string& kindName);
+
+    static void logFailure(const forwarding_account& account, const runtime::pruntime_error& error);
+
+    IForwardingEventObserver& observer_;
+    ui::TrayIndicator& tray_;
+    std::filesystem::path caFile_;
+};
+
+} // namespace mailbox

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <string>
+
+namespace web {
+
+// One libcurl easy handle, cleaned up with this. Move-only.
+class CurlEasy {
+public:
+    CurlEasy();
+    ~CurlEasy();
+    CurlEasy(CurlEasy&& other) noexcept;
+    CurlEasy& operator=(CurlEasy&& other) noexcept;
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+
+    template <class Value> void set(CURLoption option, Value value) {
+        (void)curl_easy_setopt(handle_, option, value);
+    }
+
+    // Server certificates and host names are verified against the system store plus caFile when given.
+    void verifyPeers(const std::filesystem::path& caFile);
+
+    // The transfer's outcome; the failure text is left for errorText().
+    [[nodiscard]] CURLcode perform();
+    // libcurl's detailed text of the last failure, or its general text for the code.
+    [[nodiscard]] std::string errorText(CURLcode code) const;
+    [[nodiscard]] long responseCode() const;
+
+    [[nodiscard]] CURL* get() const { return handle_; }
+
+private:
+    CURL* handle_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+};
+
+} // namespace web
