@@ -1,6 +1,9 @@
 #include "app/Jobs.h"
 
 #include "app/MainWindowService.h"
+#include "skype/SkypeProperties.h"
+#include "web/ServiceAddresses.h"
+#include "web/WebBrowser.h"
 #include "runtime/log.h"
 #include "runtime/product.h"
 
@@ -34,10 +37,16 @@ int show() {
     return 1;
 }
 
-int navigate(const std::string& path) {
-    // The headless page loader that performs statistics pings is not part of this build yet.
-    runtime::logDebug("navigate() failed: no page loader for %s%s", runtime::product::webAddress, path.c_str());
-    return 0;
+int navigate(const std::filesystem::path& settingsPath, const std::string& path) {
+    skype::SkypeProperties settings(settingsPath.string());
+    std::string base = settings.getStatisticsBase();
+    if (base.empty())
+        base = web::service_addresses::defaultStatisticsBase;
+    web::WebBrowser browser(std::string("User-Agent: ") + runtime::product::name, settings.getCaFile());
+    std::string page;
+    const bool loaded = browser.navigate(base + path, page);
+    runtime::logDebug(loaded ? "navigate() success" : "navigate() failed");
+    return loaded ? 1 : 0;
 }
 
 int uninstall() {

@@ -12,8 +12,8 @@ namespace app {
 [[nodiscard]] int launch(const std::filesystem::path& settingsPath, int& argc, char** argv);
 // Asks the running instance to open its About window: 1 when it was told, else 0.
 [[nodiscard]] int show();
-// Loads the statistics address with the path: 1 on success, else 0.
-[[nodiscard]] int navigate(const std::string& path);
+// Loads the statistics address of the settings with the path: 1 on success, else 0.
+[[nodiscard]] int navigate(const std::filesystem::path& settingsPath, const std::string& path);
 // Opens the feedback page; the program's own files stay.
 [[nodiscard]] int uninstall();
 

@@ -30,6 +30,10 @@ constexpr const char* usage =
     "\n"
     "Settings and log: $XDG_CONFIG_HOME/Varnolt (varnolt.ini, varnolt.log)\n";
 
+std::filesystem::path settingsPath() {
+    return runtime::appDataFolder() / "varnolt.ini";
+}
+
 int runJob(const Job& job, int& argc, char** argv) {
     switch (job.kind) {
     case Job::Kind::uninstall:
@@ -37,9 +41,9 @@ int runJob(const Job& job, int& argc, char** argv) {
     case Job::Kind::show:
         return show();
     case Job::Kind::navigate:
-        return navigate(job.argument);
+        return navigate(settingsPath(), job.argument);
     default:
-        return launch(runtime::appDataFolder() / "varnolt.ini", argc, argv);
+        return launch(settingsPath(), argc, argv);
     }
 }
 

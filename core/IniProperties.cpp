@@ -571,6 +571,10 @@ std::filesystem::path IniProperties::getCaFile() {
     return readText(keys::connectionSection, keys::caFile);
 }
 
+std::string IniProperties::getStatisticsBase() {
+    return readText(keys::connectionSection, keys::statisticsBase);
+}
+
 int32_t IniProperties::getChatActiveSeconds() {
     return std::max(readInt(keys::advancedSection, keys::chatActiveSeconds, 0), 0);
 }

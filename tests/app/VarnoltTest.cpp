@@ -1,4 +1,5 @@
 #include "tests/support/DBusSession.h"
+#include "tests/support/HttpsServer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -122,6 +123,22 @@ TEST_F(VarnoltTest, TheEndOfTheSessionStopsTheProgramInOrder) {
     EXPECT_EQ(instance->waitForExit(10s), 0);
     EXPECT_NE(log().find("CMainDlg::OnEndSession()"), std::string::npos) << log();
     EXPECT_NE(log().find("Run() exit"), std::string::npos) << log();
+}
+
+TEST_F(VarnoltTest, NavigateLoadsTheStatisticsAddressWithTheProductAsAgent) {
+    testing_support::HttpsServer statistics;
+    statistics.respond("/stat/first_run", 200, "OK", "<html><body>counted</body></html>");
+    std::ofstream(config / "Varnolt/varnolt.ini", std::ios::app)
+        << "statistics_base=" << statistics.baseAddress() << "\nca_file=" << statistics.caFile().string() << "\n";
+
+    EXPECT_EQ(run({"-navigate", "stat/first_run"}).exitCode, 1);
+
+    const auto requests = statistics.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/stat/first_run");
+    EXPECT_EQ(requests[0].headers.at("User-Agent"), "Varnolt");
+    EXPECT_NE(log().find("navigate() success"), std::string::npos) << log();
+    EXPECT_EQ(run({"-navigate", "stat/missing"}).exitCode, 0);
 }
 
 TEST(VarnoltUsageTest, HelpAndVersionPrintAndExitWithZero) {
