@@ -5,7 +5,7 @@
 #include "skype/SkypeProperties.h"
 
 #include "sim/SkypeSimulator.h"
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/DBusSession.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"

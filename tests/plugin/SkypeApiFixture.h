@@ -4,7 +4,7 @@
 #include "sim/SkypeSimulator.h"
 #include "skype/SkypeProperties.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/skype/RecordingEvents.h"
 #include "tests/support/DBusSession.h"
 #include "tests/support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include "ui/indicator/TrayIndicator.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST_F(SkypeExtGuiTest, ProgressIsShownWhileTheExportRuns) {
         {50, true, "Varnolt\nStatus: Exporting chat history 50%"},
         {100, false, "Varnolt\nStatus: Idle"},
     };
-    skype_testing::CapturedLog log;
+    testing_support::CapturedLog log;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.percent);
         gui.showProgress(row.percent);
@@ -64,7 +64,7 @@ TEST_F(SkypeExtGuiTest, ProgressIsShownWhileTheExportRuns) {
 }
 
 TEST_F(SkypeExtGuiTest, LoginResultsReachOnlyARegisteredObserver) {
-    skype_testing::CapturedLog log;
+    testing_support::CapturedLog log;
     LoginObserver observer;
     gui.loginFailed("before registering");
     gui.setObserver(&observer);

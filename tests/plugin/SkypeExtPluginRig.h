@@ -5,7 +5,7 @@
 #include "plugin/SkypeExtPlugin.h"
 #include "sim/SkypeSimulator.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/DBusSession.h"
 #include "tests/support/ini_value_on_disk.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include "skype/SkypeProperties.h"
 #include "ui/indicator/TrayIndicator.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/skype/EngineWithClient.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -108,7 +108,7 @@ protected:
         }));
     }
 
-    skype_testing::CapturedLog log;
+    testing_support::CapturedLog log;
     testing_support::temp_dir dir;
     skype::SkypeProperties settings{(dir / "varnolt.ini").string()};
     skype_testing::EngineWithClient client;

@@ -3,7 +3,7 @@
 #include "skype/ICommand.h"
 #include "skype/ISkype4COMEvents.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +16,7 @@
 namespace skype {
 namespace {
 
-using skype_testing::CapturedLog;
+using testing_support::CapturedLog;
 using testing::ElementsAre;
 using testing_support::waitFor;
 

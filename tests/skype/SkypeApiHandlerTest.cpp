@@ -5,7 +5,7 @@
 #include "skype/ISkype.h"
 #include "skype/IUser.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/skype/EngineWithClient.h"
 #include "tests/support/wait_for.h"
 
@@ -20,7 +20,7 @@ namespace skype {
 namespace {
 
 using namespace std::chrono_literals;
-using skype_testing::CapturedLog;
+using testing_support::CapturedLog;
 using skype_testing::EngineWithClient;
 using testing::ElementsAre;
 using testing_support::waitFor;

@@ -4,7 +4,7 @@
 #include "skype/IChat.h"
 #include "skype/ISkype.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/skype/EngineWithClient.h"
 #include "tests/skype/RecordingEvents.h"
 #include "tests/skype/RecordingSink.h"
@@ -24,7 +24,7 @@ namespace skype {
 namespace {
 
 using namespace std::chrono_literals;
-using skype_testing::CapturedLog;
+using testing_support::CapturedLog;
 using skype_testing::EngineWithClient;
 using skype_testing::RecordingEvents;
 using skype_testing::RecordingSink;

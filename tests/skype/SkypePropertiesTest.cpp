@@ -2,7 +2,7 @@
 
 #include "core/NetworkKey.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/ini_value_on_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
@@ -59,7 +59,7 @@ TEST_F(SkypePropertiesTest, StoredValuesAreRead) {
         {"keys of another section do not count", "[OTHER]\nquality=0\nrecord_locally=false\n",
          [](SkypeProperties& s) { return s.getQuality() == 1 && s.isRecordLocally(); }},
     };
-    skype_testing::CapturedLog log;
+    testing_support::CapturedLog log;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         writeFile(row.file);

@@ -1,6 +1,6 @@
 #include "ui/CContactsDlg.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/ui/ModalDriving.h"
 
 #include <QDialogButtonBox>
@@ -214,7 +214,7 @@ TEST(CContactsDlgTest, AFailedDownloadIsReportedInAnErrorBoxAndLeavesTheListEmpt
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        skype_testing::CapturedLog log;
+        testing_support::CapturedLog log;
         ui::CContactsDlg dialog([&row](const std::atomic<bool>&) -> std::vector<std::string> {
             row.fail();
             return addressBook;

@@ -4,7 +4,7 @@
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/base64.h"
 #include "sim/SkypeSimulator.h"
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/DBusSession.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/XvfbDisplay.h"
@@ -236,7 +236,7 @@ protected:
         return shown;
     }
 
-    skype_testing::CapturedLog log;
+    testing_support::CapturedLog log;
     testing_support::temp_dir folder;
     const std::filesystem::path settingsPath = folder / "varnolt.ini";
     const std::filesystem::path callFolder = folder / "calls";
