@@ -1,8 +1,8 @@
 #pragma once
 
 #include "mailbox/IForwardingEventObserver.h"
+#include "tests/support/call_log.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,22 +11,13 @@ namespace mailbox_testing {
 // What forwarding told its observer, one entry per call: "forwarded" or "failed:<message>".
 class ForwardingEvents final : public mailbox::IForwardingEventObserver {
 public:
-    void onForwarded() override { add("forwarded"); }
-    void onForwardFailed(const std::string& error) override { add("failed:" + error); }
+    void onForwarded() override { log_.add("forwarded"); }
+    void onForwardFailed(const std::string& error) override { log_.add("failed:" + error); }
 
-    [[nodiscard]] std::vector<std::string> calls() const {
-        std::scoped_lock lock(lock_);
-        return calls_;
-    }
+    [[nodiscard]] std::vector<std::string> calls() const { return log_.calls(); }
 
 private:
-    void add(std::string call) {
-        std::scoped_lock lock(lock_);
-        calls_.push_back(std::move(call));
-    }
-
-    mutable std::mutex lock_;
-    std::vector<std::string> calls_;
+    testing_support::call_log log_;
 };
 
 } // namespace mailbox_testing

@@ -4,6 +4,8 @@
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerTimers.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/call_log.h"
+#include "tests/support/imaplib_folders.h"
 #include "tests/support/run_process.h"
 #include "tests/support/wait_for.h"
 #include "ui/indicator/TrayIndicator.h"
@@ -25,28 +27,19 @@ inline constexpr int32_t skypeKey = 5;
 // What a server told its handler, one entry per call: "ack", "nac:<text>", "disconnect:<text>".
 class RecordingHandler final : public core::ServerHandler {
 public:
-    void onLoginAck() override { add("ack"); }
-    void onLoginNac(const std::string& error) override { add("nac:" + error); }
-    void onDisconnect(const std::string& reason) override { add("disconnect:" + reason); }
-    void onSaveMessageAck(const core::MessagePtr&) override { add("message ack"); }
-    void onSaveChatAck(const core::ChatPtr&) override { add("chat ack"); }
-    void onSaveCallAck(const core::CallRecordPtr&) override { add("call ack"); }
-    void onSyncMessages(const core::MessageList&) override { add("sync"); }
+    void onLoginAck() override { log_.add("ack"); }
+    void onLoginNac(const std::string& error) override { log_.add("nac:" + error); }
+    void onDisconnect(const std::string& reason) override { log_.add("disconnect:" + reason); }
+    void onSaveMessageAck(const core::MessagePtr&) override { log_.add("message ack"); }
+    void onSaveChatAck(const core::ChatPtr&) override { log_.add("chat ack"); }
+    void onSaveCallAck(const core::CallRecordPtr&) override { log_.add("call ack"); }
+    void onSyncMessages(const core::MessageList&) override { log_.add("sync"); }
 
-    [[nodiscard]] std::vector<std::string> calls() const {
-        std::scoped_lock lock(lock_);
-        return calls_;
-    }
+    [[nodiscard]] std::vector<std::string> calls() const { return log_.calls(); }
     [[nodiscard]] size_t count() const { return calls().size(); }
 
 private:
-    void add(std::string call) {
-        std::scoped_lock lock(lock_);
-        calls_.push_back(std::move(call));
-    }
-
-    mutable std::mutex lock_;
-    std::vector<std::string> calls_;
+    testing_support::call_log log_;
 };
 
 // Timers that fire only when the test says so: the test clock of the worker's flush and reconnection.
@@ -180,35 +173,14 @@ protected:
         return options;
     }
 
-    // Creates folders in the test's account as an independent client (Python's imaplib) does, under their
-    // names as IMAP writes them.
+    // Folders as another mail program would have made them.
     void createWithImaplib(const std::vector<std::string>& wireNames) const {
-        std::vector<std::string> command{"/usr/bin/python3",
-                                         "-c",
-                                         createScript,
-                                         dovecot_->host(),
-                                         std::to_string(dovecot_->imapPort()),
-                                         user_,
-                                         password};
-        command.insert(command.end(), wireNames.begin(), wireNames.end());
-        const auto result = testing_support::runProcess(command);
-        ASSERT_EQ(result.exitCode, 0) << result.output;
+        testing_support::createFoldersWithImaplib(dovecot_->host(), dovecot_->imapPort(), user_, password,
+                                                  wireNames);
     }
 
     static inline std::unique_ptr<testing_support::DovecotServer> dovecot_;
     std::string user_;
-
-private:
-    static constexpr const char* createScript = R"(
-import imaplib, sys
-host, port, user, secret = sys.argv[1:5]
-imap = imaplib.IMAP4(host, int(port))
-imap.login(user, secret)
-for name in sys.argv[5:]:
-    status, answer = imap.create('"%s"' % name)
-    assert status == 'OK', (name, answer)
-imap.logout()
-)";
 };
 
 } // namespace mailbox_testing

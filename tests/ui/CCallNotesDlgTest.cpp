@@ -1,7 +1,7 @@
 #include "ui/CCallNotesDlg.h"
 
 #include "tests/plugin/SkypeExtPluginImapRig.h"
-#include "tests/support/run_process.h"
+#include "tests/support/imaplib_folders.h"
 #include "tests/ui/ModalDriving.h"
 #include "ui/CContactsDlg.h"
 
@@ -64,16 +64,7 @@ class CCallNotesDlgTest : public skype_testing::SkypeExtPluginImapRig {
 protected:
     // Folders of the account as another mail program would have made them, before the plugin logs in.
     void createFolders(const std::vector<std::string>& wireNames) const {
-        std::vector<std::string> command{"/usr/bin/python3",
-                                         "-c",
-                                         createScript,
-                                         dovecot->host(),
-                                         std::to_string(dovecot->imapPort()),
-                                         user,
-                                         password};
-        command.insert(command.end(), wireNames.begin(), wireNames.end());
-        const auto created = testing_support::runProcess(command);
-        ASSERT_EQ(created.exitCode, 0) << created.output;
+        testing_support::createFoldersWithImaplib(dovecot->host(), dovecot->imapPort(), user, password, wireNames);
     }
     // The plugin logged in to the mailbox, which then has the program's folders too.
     void startOnMailbox(const std::string& forwards) {
@@ -91,15 +82,6 @@ protected:
     }
 
 private:
-    static constexpr const char* createScript = R"(
-import imaplib, sys
-host, port, user, secret = sys.argv[1:5]
-imap = imaplib.IMAP4(host, int(port))
-imap.login(user, secret)
-for name in sys.argv[5:]:
-    assert imap.create('"%s"' % name)[0] == 'OK', name
-imap.logout()
-)";
 };
 
 TEST_F(CCallNotesDlgTest, ShowsTheCallInItsHeaderAndOffersTheMailboxLabelsSortedWithTheModesFolderChosen) {
