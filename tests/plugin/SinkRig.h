@@ -17,6 +17,8 @@
 
 namespace skype_testing {
 
+using testing_support::CapturedLog;
+
 // A real engine with the program's sink on a private bus and one simulated client; Events records what
 // the engine reports.
 template <class Events> class SinkRig : public testing::Test {

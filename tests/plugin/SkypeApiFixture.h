@@ -19,6 +19,8 @@
 
 namespace skype_testing {
 
+using testing_support::CapturedLog;
+
 // A listener of the worker that notes whether the worker counted as connected while it was asked to accept
 // a client, and can act from within that question as the plugin does.
 class WorkerListener : public RecordingEvents {

@@ -24,6 +24,8 @@
 
 namespace skype_testing {
 
+using testing_support::CapturedLog;
+
 // The tray window as the tests play it: notes what it is told, and writes the decision it was given into
 // each finished recording it is asked about.
 class TrayStandIn : public skype::IGuiEventObserver {
