@@ -5,7 +5,7 @@
 #include "recording/Recorder.h"
 #include "sim/AudioChannel.h"
 
-#include "tests/skype/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/wait_for.h"
 
 namespace {
@@ -26,7 +26,7 @@ void require(bool condition, const char* what) {
 
 // From the start of the recording until the MP3 is closed with every streamed byte in it.
 double timeLoopback(const sim::AudioSignal& mic, const sim::AudioSignal& output,
-                    const std::filesystem::path& file, const skype_testing::CapturedLog& log) {
+                    const std::filesystem::path& file, const testing_support::CapturedLog& log) {
     recording::Recorder recorder; // listening since the conference opened, before recording starts
     const auto closes = log.countMentioning("handle_read() socket close");
     const auto start = clock_type::now();
@@ -53,7 +53,7 @@ int main() {
     const Audio audio(folder);
     const auto micSignal = sim::AudioSignal::fromPcm(bytesOf(audio.mic));
     const auto outputSignal = sim::AudioSignal::fromPcm(bytesOf(audio.output));
-    skype_testing::CapturedLog log;
+    testing_support::CapturedLog log;
     compareWithLame(
         "recording end to end over loopback", folder, audio,
         [&](const std::filesystem::path& file) { return timeLoopback(micSignal, outputSignal, file, log); });
