@@ -138,7 +138,15 @@ TEST_F(VarnoltTest, NavigateLoadsTheStatisticsAddressWithTheProductAsAgent) {
     EXPECT_EQ(requests[0].target, "/stat/first_run");
     EXPECT_EQ(requests[0].headers.at("User-Agent"), "Varnolt");
     EXPECT_NE(log().find("navigate() success"), std::string::npos) << log();
-    EXPECT_EQ(run({"-navigate", "stat/missing"}).exitCode, 0);
+}
+
+TEST_F(VarnoltTest, NavigateToAnAddressThatDoesNotAnswerFailsQuietly) {
+    std::ofstream(config / "Varnolt/varnolt.ini", std::ios::app) << "statistics_base=https://127.0.0.1:1/\n";
+
+    const auto navigated = run({"-navigate", "stat/first_run"});
+
+    EXPECT_EQ(navigated.exitCode, 0);
+    EXPECT_NE(log().find("navigate() failed"), std::string::npos) << log();
 }
 
 TEST(VarnoltUsageTest, HelpAndVersionPrintAndExitWithZero) {

@@ -46,14 +46,16 @@ DemoSystem::~DemoSystem() {
 }
 
 // Everything but the password as plain settings; the password goes through the program's own store, which
-// keeps it protected.
+// keeps it protected. Calls are stored without asking for notes, and the partner is not told in the chat
+// that the call is recorded, so the chats hold exactly the scenario's messages.
 void DemoSystem::writeSettings() const {
     std::filesystem::create_directories(configFolder());
     std::ofstream(settingsFile()) << "[CONNECTION]\nmail_server=custom\nmail_server_addr=" << dovecot_->host()
                                   << "\nmail_server_ssl=true\nmail_server_port=" << dovecot_->imapsPort()
                                   << "\nca_file=" << dovecot_->caFile().string()
                                   << "\n[ADVANCED]\ncall_notes=false\nchat_active_seconds=" << options_.chatActiveSeconds
-                                  << "\n[CALL_HISTORY]\ncall_folder=" << callFolder().string() << "\n";
+                                  << "\n[CALL_HISTORY]\ncall_folder=" << callFolder().string()
+                                  << "\n[OTHER]\nrecord_notif=false\n";
     skype::SkypeProperties settings(settingsFile().string());
     settings.setLogin({user_, password_, false, {}, {}});
     settings.close();

@@ -116,8 +116,13 @@ TEST_F(WholeSystemTest, StoresChatsAndTheRecordedCallOnceAcrossARestart) {
 
     ASSERT_EQ(system.exitVarnolt(), 0);
     system.startVarnolt();
+    // The restart moved the first run's log aside; the export is over once the new run waits for chats.
     ASSERT_TRUE(testing_support::waitFor(
-        [&] { return fileText(system.logFile()).find("waiting for new messages...") != std::string::npos; }, 60s));
+        [&] {
+            return std::filesystem::exists(std::filesystem::path(system.logFile()) += ".old") &&
+                   fileText(system.logFile()).find("waiting for new chats/calls...") != std::string::npos;
+        },
+        60s));
 
     EXPECT_THAT(fileText(system.logFile()), testing::Not(HasSubstr("start chat synchronization")));
     EXPECT_THAT(fileText(system.logFile()), testing::Not(HasSubstr("start call synchronization")));

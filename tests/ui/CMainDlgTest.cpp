@@ -639,9 +639,13 @@ protected:
         }
         return found;
     }
+    // Empty when the file is gone: Dovecot moves a mail from new/ to cur/ once a client has seen it, so a
+    // listed path may have moved by the time it is read.
     [[nodiscard]] static std::string htmlOf(const std::filesystem::path& mailFile) {
         std::ifstream stored(mailFile);
         const std::string mail{std::istreambuf_iterator<char>(stored), {}};
+        if (mail.empty())
+            return {};
         std::string body = mail.substr(mail.find("\n\n") + 2);
         std::erase(body, '\n');
         return runtime::base64Decode(body);
@@ -670,11 +674,12 @@ TEST_F(CMainDlgMailboxTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
     EXPECT_EQ(chat->notes(), L"Agreed on Friday");
     EXPECT_TRUE(chat->flagged());
 
+    std::string html;
     ASSERT_TRUE(waitFor([&] {
         const auto found = storedChats();
-        return found.size() == 1 && found[0].filename().string().ends_with("F");
+        return found.size() == 1 && found[0].filename().string().ends_with("F") &&
+               !(html = htmlOf(found[0])).empty();
     })) << "one starred mail";
-    const std::string html = htmlOf(storedChats()[0]);
     EXPECT_THAT(html, testing::HasSubstr("Agreed on Friday"));
     EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
 }
@@ -683,8 +688,12 @@ TEST_F(CMainDlgMailboxTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
 TEST_F(CMainDlgMailboxTest, SaveActiveChatsNowStoresTheWaitingChats) {
     plugin->server().saveChat(chatWithBob(runtime::time::now()), false);
     action(40024).trigger();
-    ASSERT_TRUE(waitFor([&] { return storedChats().size() == 1; }));
-    EXPECT_THAT(htmlOf(storedChats()[0]), testing::HasSubstr("Shall we meet?"));
+    std::string html;
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = storedChats();
+        return found.size() == 1 && !(html = htmlOf(found[0])).empty();
+    }));
+    EXPECT_THAT(html, testing::HasSubstr("Shall we meet?"));
 }
 
 TEST_F(CMainDlgTest, TheSkypeAccessDialogClosesWhenSkypeConnects) {
