@@ -32,10 +32,18 @@ std::filesystem::path reader() {
 DemoSystem::DemoSystem(demo_options options)
     : options_(std::move(options)), password_(randomPassword()),
       dovecot_(std::make_unique<testing_support::DovecotServer>()) {
+    if (options_.folder.empty()) {
+        throwaway_.emplace();
+        folder_ = throwaway_->path();
+    } else {
+        folder_ = options_.folder;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
     dovecot_->addUser(user_, password_);
     if (options_.privateDisplay || !std::getenv("DISPLAY"))
         display_.emplace();
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     writeSettings();
 }
 
@@ -63,10 +71,15 @@ void DemoSystem::writeSettings() const {
 
 void DemoSystem::startVarnolt() {
     varnolt_ = std::make_unique<testing_support::child_process>(
-        std::vector<std::string>{options_.varnolt.string()}, root_ / "varnolt.out");
+        std::vector<std::string>{options_.varnolt.string()}, folder_ / "varnolt.out");
 }
 
 std::optional<int> DemoSystem::exitVarnolt() {
+    // Ctrl-C reaches the whole process group: the program may have ended on its own already.
+    if (const std::optional<int> ended = varnolt_->waitForExit(0ms)) {
+        varnolt_.reset();
+        return ended;
+    }
     (void)testing_support::runProcess({"dbus-send", "--session", "--type=method_call",
                                        "--dest=org.varnolt.MainWindow", "/MainWindow",
                                        "org.varnolt.MainWindow.Command", "uint32:57665"});
@@ -77,7 +90,7 @@ std::optional<int> DemoSystem::exitVarnolt() {
 
 void DemoSystem::startSkype() {
     skype_ = std::make_unique<testing_support::child_process>(
-        std::vector<std::string>{options_.skypesim.string(), options_.scenario.string()}, root_ / "skypesim.out");
+        std::vector<std::string>{options_.skypesim.string(), options_.scenario.string()}, folder_ / "skypesim.out");
 }
 
 void DemoSystem::stopSkype() {

@@ -22,6 +22,8 @@ struct demo_options {
     int chatActiveSeconds = 20;
     // Otherwise the user's display is used when DISPLAY is set.
     bool privateDisplay = false;
+    // Where Varnolt's settings, log and recordings go, emptied first; empty for a throwaway folder.
+    std::filesystem::path folder;
     // Set from a signal handler; every wait gives up when it turns true.
     const std::atomic<bool>* interrupted = nullptr;
 };
@@ -57,20 +59,21 @@ public:
 
     [[nodiscard]] std::filesystem::path settingsFile() const { return configFolder() / "varnolt.ini"; }
     [[nodiscard]] std::filesystem::path logFile() const { return configFolder() / "varnolt.log"; }
-    [[nodiscard]] std::filesystem::path callFolder() const { return root_ / "calls"; }
-    [[nodiscard]] std::filesystem::path outputFolder() const { return root_ / "output"; }
+    [[nodiscard]] std::filesystem::path callFolder() const { return folder_ / "calls"; }
+    [[nodiscard]] std::filesystem::path outputFolder() const { return folder_ / "output"; }
     [[nodiscard]] const std::string& password() const { return password_; }
     [[nodiscard]] const std::string& user() const { return user_; }
     [[nodiscard]] const testing_support::DovecotServer& mailbox() const { return *dovecot_; }
     [[nodiscard]] const std::string& busAddress() const { return bus_.address(); }
 
 private:
-    [[nodiscard]] std::filesystem::path configFolder() const { return root_ / "config/Varnolt"; }
+    [[nodiscard]] std::filesystem::path configFolder() const { return folder_ / "config/Varnolt"; }
     void writeSettings() const;
     void sleepUnlessInterrupted(std::chrono::milliseconds pause) const;
 
     demo_options options_;
-    testing_support::temp_dir root_;
+    std::optional<testing_support::temp_dir> throwaway_;
+    std::filesystem::path folder_;
     std::string user_ = "demo";
     std::string password_;
     std::unique_ptr<testing_support::DovecotServer> dovecot_;

@@ -20,19 +20,18 @@ void onInterrupt(int) {
 
 struct arguments {
     demo::demo_options options;
-    std::filesystem::path output;
     bool keep = false;
 };
 
 arguments parse(int argc, char** argv) {
     if (argc < 5)
         throw std::invalid_argument(
-            "usage: varnolt-demo VARNOLT SKYPESIM SCENARIO OUTPUT_FOLDER [--keep]");
+            "usage: varnolt-demo VARNOLT SKYPESIM SCENARIO FOLDER [--keep]");
     arguments parsed;
     parsed.options.varnolt = argv[1];
     parsed.options.skypesim = argv[2];
     parsed.options.scenario = argv[3];
-    parsed.output = argv[4];
+    parsed.options.folder = argv[4];
     parsed.keep = argc > 5 && std::strcmp(argv[5], "--keep") == 0;
     parsed.options.interrupted = &interrupted;
     return parsed;
@@ -70,7 +69,7 @@ int run(const arguments& parsed) {
     system.startVarnolt();
     step("waiting until the mailbox holds the two chats and the recorded call (about a minute)");
     system.waitForMails({2, 1}, 180s);
-    std::cout << "\n" << system.readMailbox("summary", parsed.output);
+    std::cout << "\n" << system.readMailbox("summary", system.outputFolder());
     printFiles(system);
     if (parsed.keep)
         keepRunning(system);
