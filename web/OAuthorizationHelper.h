@@ -21,8 +21,8 @@ public:
 
     // Opens the browser for the full address and returns; the listener is called once, on a background
     // thread, when the tokens are obtained or the authorisation failed. Throws OAuthException (nothing
-    // opened) for an address without "@" or when the flow cannot start. A running authorisation is
-    // cancelled first.
+    // opened) for an address without "@", pruntime_error when the flow cannot start. A running
+    // authorisation is cancelled first, silently.
     void start(const std::string& address);
     // Stops waiting for the browser; a running authorisation ends in authorizationFailed.
     void cancel();
