@@ -1,0 +1,45 @@
+"""A stand-in web browser for the browser authorisation: installed as xdg-open, it loads the provider's
+page like a browser and, as the user's consent would, follows the redirect to the loopback address.
+
+Usage: stand_in_browser.py <folder> <address>. <folder>/mode says how the user answers: "grant",
+"wrong state", "deny" or "ignore". <folder>/ca is the CA file that the provider's page is trusted with.
+The loopback page's body is written to <folder>/page, the redirect's target to <folder>/redirect.
+"""
+import os
+import ssl
+import sys
+import urllib.parse
+import urllib.request
+
+
+def write(folder, name, text):
+    with open(os.path.join(folder, name + ".part"), "w") as stored:
+        stored.write(text)
+    os.rename(os.path.join(folder, name + ".part"), os.path.join(folder, name))
+
+
+def main():
+    folder, address = sys.argv[1], sys.argv[2]
+    with open(os.path.join(folder, "mode")) as f:
+        mode = f.read().strip()
+    with open(os.path.join(folder, "ca")) as f:
+        ca = f.read().strip()
+    https = urllib.request.build_opener(urllib.request.ProxyHandler({}),
+                                        urllib.request.HTTPSHandler(context=ssl.create_default_context(cafile=ca)))
+    https.open(address).read()
+    query = urllib.parse.parse_qs(urllib.parse.urlsplit(address).query)
+    state = query["state"][0]
+    answers = {
+        "grant": {"code": "4/granted-code", "state": state, "scope": "https://mail.google.com/"},
+        "wrong state": {"code": "4/granted-code", "state": "forged"},
+        "deny": {"error": "access_denied", "state": state},
+    }
+    if mode not in answers:
+        return
+    redirect = query["redirect_uri"][0] + "/?" + urllib.parse.urlencode(answers[mode])
+    write(folder, "redirect", redirect)
+    plain = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    write(folder, "page", plain.open(redirect).read().decode())
+
+
+main()
