@@ -89,7 +89,9 @@ void X11WindowTitles::close(uint32_t window) {
         return;
     xcb_ewmh_request_close_window(ewmh.get(), 0, window, XCB_CURRENT_TIME,
                                   XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
-    xcb_flush(ewmh.get()->connection);
+    // A round trip: the request must be handled before the connection goes.
+    std::free(xcb_get_input_focus_reply(ewmh.get()->connection, xcb_get_input_focus(ewmh.get()->connection),
+                                        nullptr));
 }
 
 } // namespace web
