@@ -28,14 +28,14 @@ def main():
                                         urllib.request.HTTPSHandler(context=ssl.create_default_context(cafile=ca)))
     https.open(address).read()
     query = urllib.parse.parse_qs(urllib.parse.urlsplit(address).query)
+    if mode == "ignore":
+        return
     state = query["state"][0]
     answers = {
         "grant": {"code": "4/granted-code", "state": state, "scope": "https://mail.google.com/"},
         "wrong state": {"code": "4/granted-code", "state": "forged"},
         "deny": {"error": "access_denied", "state": state},
     }
-    if mode not in answers:
-        return
     redirect = query["redirect_uri"][0] + "/?" + urllib.parse.urlencode(answers[mode])
     write(folder, "redirect", redirect)
     plain = urllib.request.build_opener(urllib.request.ProxyHandler({}))
