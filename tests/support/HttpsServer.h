@@ -29,7 +29,7 @@ public:
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
 
-    // Answers the path (without query) from now on.
+    // Answers the path from now on: with a query only that exact target, without one any query.
     void respond(const std::string& path, int status, const std::string& reason, const std::string& body);
 
     [[nodiscard]] std::string baseAddress() const; // "https://127.0.0.1:<port>/"
