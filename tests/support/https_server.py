@@ -1,7 +1,8 @@
 """A throwaway HTTPS server for tests: http.server with ssl on 127.0.0.1, port of the system's choice.
 
 It announces its port on descriptor 3 once it listens. The answer to a request is read from
-routes/<hex of the target> (path and query) or else routes/<hex of the path> at each request: a first line "<status> <reason>", then the body; a path
+routes/<hex of the target> (path and query) or else routes/<hex of the path> at each request, with
+extra header lines from the same name plus ".headers" when present: a first line "<status> <reason>", then the body; a path
 without a file gets 404. Every request is recorded as requests/<n>: its request line, its header lines,
 an empty line and its body, written whole before it appears under its name.
 """
@@ -45,6 +46,11 @@ def main():
                     status_line, _, body = scripted.read().partition(b"\n")
                 status, _, reason = status_line.decode().partition(" ")
                 self.send_response(int(status), reason)
+                if os.path.exists(route + ".headers"):
+                    with open(route + ".headers") as headers:
+                        for line in headers.read().splitlines():
+                            name, _, value = line.partition(": ")
+                            self.send_header(name, value)
             else:
                 body = b"not scripted"
                 self.send_response(404, "Not Found")
