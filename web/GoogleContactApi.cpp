@@ -1,5 +1,7 @@
 #include "web/GoogleContactApi.h"
 
+#include "core/IniProperties.h"
+#include "core/SettingsKeys.h"
 #include "runtime/log.h"
 #include "runtime/text_codecs.h"
 #include "web/HTTPConnection.h"
@@ -31,6 +33,17 @@ int number(const pugi::xml_node& node) {
 }
 
 } // namespace
+
+google_contact_options readGoogleContactOptions(core::IniProperties& settings) {
+    google_contact_options options;
+    if (std::string host = settings.getConnectionText(core::settings_keys::contactsHost); !host.empty())
+        options.contactsHost = std::move(host);
+    if (std::string address = settings.getConnectionText(core::settings_keys::clientLoginAddress);
+        !address.empty())
+        options.clientLoginAddress = std::move(address);
+    options.caFile = settings.getCaFile();
+    return options;
+}
 
 GoogleContactApi::GoogleContactApi(google_contact_options options) : options_(std::move(options)) {}
 

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+class IniProperties;
+}
+
 namespace web {
 
 struct google_contact_options {
@@ -18,6 +22,9 @@ struct google_contact_options {
     std::string clientLoginAddress = "https://www.google.com/accounts/ClientLogin";
     std::filesystem::path caFile; // trusted besides the system store; empty for none
 };
+
+// The settings' values, each default where the settings have none.
+[[nodiscard]] google_contact_options readGoogleContactOptions(core::IniProperties& settings);
 
 // The account's address book from the provider's contacts feed, as "Name <address>" texts for the
 // contacts picker. Used by one thread at a time.
