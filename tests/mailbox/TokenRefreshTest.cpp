@@ -99,9 +99,10 @@ TEST_P(ImapTokenRefreshTest, ARefusedTokenIsRenewedOnceAndTheLoginTriedAgain) {
     const refresh_case& row = GetParam();
     testing_support::CapturedLog log;
     Provider provider(row.tokenStatus);
-    testing_support::DovecotServer dovecot(
-        {.oauth2IntrospectionUrl = provider.https.baseAddress() + "introspect?token=",
-         .oauth2CaFile = provider.https.caFile()});
+    testing_support::DovecotServer::options withOAuth;
+    withOAuth.oauth2IntrospectionUrl = provider.https.baseAddress() + "introspect?token=";
+    withOAuth.oauth2CaFile = provider.https.caFile();
+    testing_support::DovecotServer dovecot(withOAuth);
     core::MailServerData server;
     server.provider = core::MailProvider::Custom;
     server.imapHost = dovecot.host();
