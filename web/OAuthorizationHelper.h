@@ -24,7 +24,8 @@ public:
     // opened) for an address without "@", pruntime_error when the flow cannot start. A running
     // authorisation is cancelled first, silently.
     void start(const std::string& address);
-    // Stops waiting for the browser; a running authorisation ends in authorizationFailed.
+    // Stops waiting for the browser; a running authorisation ends in authorizationFailed. Neither this nor
+    // start may be called from within the listener's calls.
     void cancel();
 
 private:
