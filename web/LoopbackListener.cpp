@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stop_token>
+#include <vector>
 
 namespace web {
 namespace {
@@ -26,6 +27,16 @@ void sendAll(int connection, const std::string& text) {
             return;
         sent += static_cast<size_t>(written);
     }
+}
+
+// The target of the request line "GET <target> HTTP/1.1", once the line is complete.
+std::optional<std::string> requestTarget(const std::string& head) {
+    const size_t lineEnd = head.find("\r\n");
+    const size_t targetStart = head.find(' ');
+    if (lineEnd == std::string::npos || targetStart == std::string::npos || targetStart > lineEnd)
+        return std::nullopt;
+    const size_t targetEnd = head.find(' ', targetStart + 1);
+    return head.substr(targetStart + 1, std::min(targetEnd, lineEnd) - targetStart - 1);
 }
 
 std::string pageResponse(const std::string& page) {
@@ -64,52 +75,56 @@ std::optional<std::string> LoopbackListener::takeRequest(std::stop_token stop, c
             const uint64_t one = 1;
             (void)!::write(wakeUp_, &one, sizeof one);
         });
-        while (!target && waitReadable(socket_, stop))
-            target = answerConnection(stop, page);
+        // Browsers open connections ahead of need: a silent one must not hold up the redirect on another.
+        std::vector<connection> connections;
+        while (!target && !stop.stop_requested() && waitForTraffic(connections))
+            target = serveReadable(connections, page);
+        for (const connection& open : connections)
+            ::close(open.descriptor);
     }
     close();
     return target;
 }
 
-std::optional<std::string> LoopbackListener::answerConnection(std::stop_token stop, const std::string& page) {
-    const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0)
-        return std::nullopt;
-    std::optional<std::string> target = readRequestLine(connection, stop);
-    if (target)
-        sendAll(connection, pageResponse(page));
-    ::close(connection);
-    return target;
+bool LoopbackListener::waitForTraffic(std::vector<connection>& connections) const {
+    std::vector<pollfd> watched{{socket_, POLLIN, 0}, {wakeUp_, POLLIN, 0}};
+    for (connection& open : connections)
+        watched.push_back({open.descriptor, POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), -1) < 0)
+        return errno == EINTR;
+    for (size_t i = 0; i < connections.size(); ++i)
+        connections[i].readable = watched[i + 2].revents != 0;
+    if (watched[0].revents != 0)
+        if (const int accepted = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC); accepted >= 0)
+            connections.push_back({accepted, {}, false});
+    return true;
 }
 
-bool LoopbackListener::waitReadable(int descriptor, std::stop_token stop) const {
-    pollfd watched[] = {{descriptor, POLLIN, 0}, {wakeUp_, POLLIN, 0}};
-    while (!stop.stop_requested()) {
-        if (::poll(watched, 2, -1) < 0 && errno != EINTR)
-            return false;
-        if (watched[0].revents != 0)
-            return true;
+// The target of the first complete request line, answered with the page; connections that ended or sent
+// too much without one are dropped.
+std::optional<std::string> LoopbackListener::serveReadable(std::vector<connection>& connections,
+                                                           const std::string& page) const {
+    for (auto open = connections.begin(); open != connections.end();) {
+        if (!open->readable) {
+            ++open;
+            continue;
+        }
+        char buffer[1024];
+        const ssize_t received = ::recv(open->descriptor, buffer, sizeof buffer, 0);
+        if (received > 0)
+            open->head.append(buffer, static_cast<size_t>(received));
+        if (auto target = requestTarget(open->head)) {
+            sendAll(open->descriptor, pageResponse(page));
+            return target;
+        }
+        if (received > 0 && open->head.size() < maxRequestHead) {
+            ++open;
+            continue;
+        }
+        ::close(open->descriptor);
+        open = connections.erase(open);
     }
-    return false;
-}
-
-// The target of the request line "GET <target> HTTP/1.1"; nothing for a connection that sends none.
-std::optional<std::string> LoopbackListener::readRequestLine(int connection, std::stop_token stop) const {
-    std::string head;
-    char buffer[1024];
-    while (head.find("\r\n") == std::string::npos && head.size() < maxRequestHead &&
-           waitReadable(connection, stop)) {
-        const ssize_t received = ::recv(connection, buffer, sizeof buffer, 0);
-        if (received <= 0)
-            return std::nullopt;
-        head.append(buffer, static_cast<size_t>(received));
-    }
-    const size_t lineEnd = head.find("\r\n");
-    const size_t targetStart = head.find(' ');
-    if (lineEnd == std::string::npos || targetStart == std::string::npos || targetStart > lineEnd)
-        return std::nullopt;
-    const size_t targetEnd = head.find(' ', targetStart + 1);
-    return head.substr(targetStart + 1, std::min(targetEnd, lineEnd) - targetStart - 1);
+    return std::nullopt;
 }
 
 void LoopbackListener::close() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -23,9 +24,16 @@ public:
     [[nodiscard]] std::optional<std::string> takeRequest(std::stop_token stop, const std::string& page);
 
 private:
-    [[nodiscard]] std::optional<std::string> answerConnection(std::stop_token stop, const std::string& page);
-    [[nodiscard]] bool waitReadable(int descriptor, std::stop_token stop) const;
-    [[nodiscard]] std::optional<std::string> readRequestLine(int connection, std::stop_token stop) const;
+    struct connection {
+        int descriptor;
+        std::string head; // what arrived so far
+        bool readable;
+    };
+
+    // Accepts a new connection and marks the readable ones; false when waiting failed.
+    [[nodiscard]] bool waitForTraffic(std::vector<connection>& connections) const;
+    [[nodiscard]] std::optional<std::string> serveReadable(std::vector<connection>& connections,
+                                                           const std::string& page) const;
     void close();
 
     int socket_ = -1;

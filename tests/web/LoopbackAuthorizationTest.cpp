@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, LoopbackAuthorizationTest,
     testing::Values(
         loopback_case{"Granted", "grant", false, "succeeded: ya29.loop-A1 1/loop-R2", true},
+        loopback_case{"GrantedBehindASilentConnection", "grant after a silent connection", false,
+                      "succeeded: ya29.loop-A1 1/loop-R2", true},
         loopback_case{"ForgedState", "wrong state", false,
                       "failed: The answer of the web browser does not belong to this authorization request.",
                       false},
