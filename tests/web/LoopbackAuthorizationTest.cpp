@@ -103,7 +103,8 @@ TEST_P(LoopbackAuthorizationTest, TheRedirectOrACancelEndsTheAuthorizationOnceAn
                   queryValue(authorization, "code_challenge"));
     }
     if (browser.redirect()) {
-        EXPECT_THAT(browser.page().value_or(""), HasSubstr("You can close this window"));
+        ASSERT_TRUE(waitFor([&] { return browser.page().has_value(); }));
+        EXPECT_THAT(*browser.page(), HasSubstr("You can close this window"));
     }
     for (const char* secret : {"ya29.loop-A1", "1/loop-R2", "secret-Lb7"})
         EXPECT_EQ(log.countMentioning(secret), 0) << secret;
