@@ -16,7 +16,7 @@ std::optional<std::string> TokenRefresher::renew(const core::LoginData& login) c
         store_(accessToken);
         runtime::logInfo("TokenRefresher::renew() access token renewed");
         return accessToken;
-    } catch (const std::exception& failure) {
+    } catch (const std::exception&) {
         // The exchange has logged the cause.
         return std::nullopt;
     }

@@ -50,6 +50,7 @@ GoogleContactApi::GoogleContactApi(google_contact_options options) : options_(st
 void GoogleContactApi::login(const core::LoginData& login, const std::string& address) {
     user_ = address;
     login_ = login;
+    connection_.reset();
     if (login_.oauth) {
         connection_ = openSession()->connect(options_.contactsHost, {}, {});
         return;
@@ -79,7 +80,6 @@ void GoogleContactApi::clientLogin(const std::string& address, const std::string
     request->send();
     if (request->statusCode() == 200) {
         std::istringstream lines(request->readBody());
-        clientLoginLines_.assign(3, {});
         for (std::string& line : clientLoginLines_)
             std::getline(lines, line);
         if (!clientLoginLines_[2].empty())
@@ -116,6 +116,9 @@ void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
 }
 
 void GoogleContactApi::readPage(bool first, const std::atomic<bool>& cancel) {
+    // A ClientLogin address without a path signs nobody in.
+    if (!connection_)
+        throw runtime::pruntime_error("GoogleContactApi: not logged in");
     std::string path = runtime::formatText("/m8/feeds/contacts/%s/thin?alt=rss", user_.c_str());
     if (!first)
         path += runtime::formatText("&start-index=%d", startIndex_ + itemsPerPage_);

@@ -55,7 +55,7 @@ private:
     std::shared_ptr<Internet::HTTPConnection> connection_;
     std::string user_;
     core::LoginData login_;
-    std::vector<std::string> clientLoginLines_;
+    std::vector<std::string> clientLoginLines_ = std::vector<std::string>(3);
     std::set<std::pair<std::string, std::string>> redirects_; // realms and services followed
     int total_ = 0;
     int startIndex_ = 0;

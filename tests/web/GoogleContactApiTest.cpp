@@ -156,6 +156,20 @@ TEST(GoogleContactApiTest, AFeedThatCannotBeReadIsAClearError) {
     }
 }
 
+TEST(GoogleContactApiTest, AClientLoginAddressWithoutPathSignsNobodyIn) {
+    GoogleContactApi api({"https://127.0.0.1:1/", "https://host", {}});
+    const std::atomic<bool> cancel = false;
+
+    api.login(passwordLogin, address);
+
+    try {
+        api.loadContacts(cancel);
+        ADD_FAILURE() << "no exception";
+    } catch (const runtime::pruntime_error& failure) {
+        EXPECT_STREQ(failure.what(), "GoogleContactApi: not logged in");
+    }
+}
+
 TEST(GoogleContactApiTest, ClientLoginFollowsEachOtherRealmOnceAndSignsTheFeedRequests) {
     struct row {
         const char* name;
