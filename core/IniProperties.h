@@ -92,6 +92,9 @@ public:
     [[nodiscard]] std::filesystem::path getCaFile();
     // Where statistics paths are loaded from; empty for the product's own address.
     [[nodiscard]] std::string getStatisticsBase();
+    // A text of section CONNECTION (the browser authorisation's and the contacts' addresses and client);
+    // empty when not set.
+    [[nodiscard]] std::string getConnectionText(const char* key);
     // A chat active period in seconds that replaces the choice list's; 0 when not set.
     [[nodiscard]] int32_t getChatActiveSeconds();
 
