@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -92,12 +93,17 @@ void CCustomServerDlg::buildControls() {
 
 bool CCustomServerDlg::edit(core::MailServerData& server, std::filesystem::path& caFile) {
     fill(server, caFile);
-    bringToForeground(this);
     if (exec() != QDialog::Accepted)
         return false;
     read(server, caFile);
     server.provider = core::MailProvider::Custom;
     return true;
+}
+
+void CCustomServerDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        bringToForeground(this);
 }
 
 int32_t CCustomServerDlg::bytesFromMegabytes(int megabytes) {

@@ -29,6 +29,7 @@ public:
     [[nodiscard]] static int megabytesFromBytes(int32_t bytes);
 
 private:
+    void showEvent(QShowEvent* event) override;
     void buildControls();
     void fill(const core::MailServerData& server, const std::filesystem::path& caFile);
     void read(core::MailServerData& server, std::filesystem::path& caFile) const;

@@ -70,7 +70,6 @@ void CGeneralPage::load() {
 }
 
 void CGeneralPage::initializePage() {
-    bringToForeground(wizard());
     const bool offline = settings().getMailServer().provider == core::MailProvider::Offline;
     for (QWidget* control : {static_cast<QWidget*>(recordChats_), static_cast<QWidget*>(exportChats_),
                              static_cast<QWidget*>(storage_)})
@@ -108,6 +107,8 @@ void CGeneralPage::saveBookmarks() {
     } else if (exportChats_->isChecked()) {
         settings().setBookmark(runtime::time{});
         plugin_.relogin(true);
+        // Asked for once: coming back to this page does not start the export again.
+        exportChats_->setChecked(false);
     }
 }
 

@@ -245,7 +245,6 @@ bool CLoginPage::runLoginTest() {
         showLastError();
         return false;
     }
-    plugin_.server().setStrictLogin(true);
     bool passed = startPlugin();
     if (passed) {
         if (firstRun_)
@@ -256,12 +255,13 @@ bool CLoginPage::runLoginTest() {
     return passed;
 }
 
+// A server reads the connection when it is created, so the full relogin puts one in place that uses the
+// settings just saved, also when no core runs yet; strict login has to go to that new server.
 bool CLoginPage::startPlugin() {
-    if (plugin_.isCoreRunning()) {
-        plugin_.relogin(true);
-        return true;
-    }
-    if (plugin_.start())
+    const bool running = plugin_.isCoreRunning();
+    plugin_.relogin(true);
+    plugin_.server().setStrictLogin(true);
+    if (running || plugin_.start())
         return true;
     messageBox(this, fromUtf8(plugin_.status().text), QString::fromUtf8(runtime::product::name),
                QMessageBox::Critical);

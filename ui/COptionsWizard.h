@@ -26,6 +26,7 @@ public:
     void setStartPage(int page);
 
 private:
+    void showEvent(QShowEvent* event) override;
     void openHelp();
 };
 

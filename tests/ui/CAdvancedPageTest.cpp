@@ -1,6 +1,7 @@
 #include "ui/CAdvancedPage.h"
 
 #include "mailbox/ImapServer.h"
+#include "skype/SkypeProperties.h"
 #include "tests/ui/WizardRig.h"
 
 #include <QCheckBox>
@@ -66,7 +67,7 @@ TEST_F(CAdvancedPageTest, TheChosenCallFolderAndTheOtherChoicesAreStored) {
     ui_testing::whenShown<QFileDialog>([&](QFileDialog& picker) {
         pickerTitle = picker.windowTitle();
         picker.selectFile(QString::fromStdString(chosen.string()));
-        picker.accept();
+        static_cast<QDialog&>(picker).accept();
     });
     find<QPushButton>("pickCallFolder").click();
     EXPECT_EQ(pickerTitle.toStdString(), "Pick a Call Folder");

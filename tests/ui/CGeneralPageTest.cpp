@@ -52,8 +52,9 @@ TEST_F(CGeneralPageTest, SavingMovesTheBookmarksOnlyBeforeTheFirstExport) {
         next();
         ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
         EXPECT_EQ(settings().getBookmark() >= before, row.historyMovedToNow);
-        if (!row.historyMovedToNow)
+        if (!row.historyMovedToNow) {
             EXPECT_EQ(settings().getBookmark(), row.history);
+        }
         EXPECT_EQ(settings().getCallBookmark() >= before, row.callsMovedToNow);
         EXPECT_EQ(settings().getCallBookmark() == exportedUpTo, !row.callsMovedToNow);
         closeWizard();

@@ -48,8 +48,9 @@ TEST(CLoginPageValidationTest, TheUserNameMustFitTheProvider) {
         SCOPED_TRACE(row.name);
         const auto error = CLoginPage::validationError(row.provider, QString::fromUtf8(row.user));
         ASSERT_EQ(error.has_value(), row.error.has_value());
-        if (error)
+        if (error) {
             EXPECT_EQ(error->toStdString(), *row.error);
+        }
     }
 }
 
@@ -98,6 +99,8 @@ TEST_F(CLoginPageTest, ALoginTheMailboxAndSkypeAcceptEndsOnTheStatusPage) {
     EXPECT_EQ(stored.getMailServer().provider, MailProvider::Custom);
     EXPECT_EQ(stored.getMailServer().recordingLimit, 26214399);
     EXPECT_EQ(stored.getCaFile(), dovecot.caFile());
+    // The statistics child runs on its own; its line comes when it has.
+    ASSERT_TRUE(testing_support::waitFor([&] { return pings().size() == 2; }));
     EXPECT_THAT(pings(), ElementsAre("stat/first_login_attempt", "stat/first_login_success"));
     ASSERT_TRUE(testing_support::waitFor([&] { return !https.requests().empty(); }));
     EXPECT_THAT(https.requests()[0].target,
@@ -121,7 +124,7 @@ TEST_F(CLoginPageTest, ARejectedPasswordShowsTheMailboxErrorAndStays) {
     EXPECT_FALSE(shown->isEmpty());
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
-    ASSERT_EQ(pings().size(), 2u);
+    ASSERT_TRUE(testing_support::waitFor([&] { return pings().size() == 2; }));
     EXPECT_EQ(pings()[1].rfind("stat/first_login_failure?cause=", 0), 0u) << pings()[1];
 }
 

@@ -55,7 +55,8 @@ TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLogi
         QString title;
         ui_testing::whenShown<COptionsWizard>([&](COptionsWizard& shown) {
             shownPage = shown.currentId();
-            finishShown = shown.button(QWizard::FinishButton)->isVisible();
+            auto* finish = shown.button(QWizard::FinishButton);
+            finishShown = finish->isVisible() && finish->isEnabled();
             title = shown.currentPage()->title();
             shown.reject();
         });
@@ -64,7 +65,6 @@ TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLogi
         EXPECT_EQ(shownPage, row.page);
         EXPECT_EQ(finishShown, row.finishShown);
         EXPECT_EQ(title.toStdString(), row.page == 0 ? "General settings" : "Login");
-        plugin.reset();
     }
 }
 

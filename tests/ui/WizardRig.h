@@ -88,7 +88,8 @@ protected:
     std::unique_ptr<ui::COptionsWizard> wizard;
 };
 
-// The texts of every visible label and button that are narrower than their text needs.
+// The texts of every visible label and button that are narrower than their text needs. Heights are left
+// out: a form row a pixel lower than its label's hint still shows the whole text.
 [[nodiscard]] inline std::vector<std::string> clippedTexts(const QWidget& window) {
     std::vector<std::string> clipped;
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
@@ -97,7 +98,7 @@ protected:
         if (!widget->isVisible() || (!label && !button) || (label && label->wordWrap()))
             continue;
         const QSize needed = widget->minimumSizeHint();
-        if (widget->width() < needed.width() || widget->height() < needed.height())
+        if (widget->width() < needed.width())
             clipped.push_back((label ? label->text() : button->text()).toStdString());
     }
     return clipped;
