@@ -19,8 +19,13 @@ COfflineStatusPage::COfflineStatusPage() {
     for (const char* line : {"- Access your local MP3 recordings through Varnolt",
                              "tray icon menu \"Conversations on this PC...\"",
                              "- Note that chats in offline mode are recorded only to local",
-                             "Skype chat history (not to your mailbox)"})
-        layout->addWidget(new QLabel(QString::fromUtf8(line)));
+                             "Skype chat history (not to your mailbox)"}) {
+        auto* label = new QLabel(QString::fromUtf8(line));
+        // A tip's second line stands under its text, not under its dash.
+        if (line[0] != '-')
+            label->setIndent(8);
+        layout->addWidget(label);
+    }
     CStatusPage::addTrayTip(*layout);
     layout->addStretch();
 }

@@ -3,7 +3,7 @@
 #include "plugin/MailboxWebAddress.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "ui/HyperlinkLabel.h"
-#include "ui/PictureLabel.h"
+#include "ui/TrayIcons.h"
 #include "ui/windowHelpers.h"
 
 #include <QDesktopServices>
@@ -63,8 +63,10 @@ void CStatusPage::addTrayTip(QBoxLayout& layout) {
     auto* tip = new QHBoxLayout;
     tip->setSpacing(4);
     tip->addWidget(new QLabel(QStringLiteral("- Explore Varnolt menus and controls by clicking")));
-    auto* picture = new PictureLabel(QStringLiteral(":/tray/2.svg"));
+    // The tray icon at the size the tray shows it.
+    auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("trayPicture"));
+    picture->setPixmap(TrayIcons::icon(2).pixmap(QSize(16, 16), picture->devicePixelRatioF()));
     tip->addWidget(picture);
     tip->addWidget(new QLabel(QStringLiteral("icon in your system tray...")));
     tip->addStretch();
