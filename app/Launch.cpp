@@ -1,19 +1,29 @@
 #include "app/Jobs.h"
 #include "app/MainWindowService.h"
 #include "app/TerminationSignal.h"
+#include "core/IniProperties.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/log.h"
-#include "runtime/pruntime_error.h"
 #include "ui/CMainDlg.h"
 #include "ui/windowHelpers.h"
+#include "web/GoogleContactApi.h"
+#include "web/OAuth.h"
 
 #include <QApplication>
 
 namespace app {
 namespace {
 
-std::vector<std::string> contactsUnavailable(const std::atomic<bool>&) {
-    throw runtime::pruntime_error("the contacts service is not part of this build");
+// The account's address book from the provider's contacts feed, signed in as the settings say.
+ui::ContactLoader contactLoader(core::Plugin& plugin) {
+    return [&plugin](const std::atomic<bool>& cancelled) {
+        auto& settings = dynamic_cast<core::IniProperties&>(plugin.properties());
+        const core::LoginData login = settings.getLogin();
+        web::GoogleContactApi api(web::readGoogleContactOptions(settings));
+        api.login(login, web::fullAddress(login.user, settings.getMailServer().domain));
+        api.loadContacts(cancelled);
+        return api.contacts();
+    };
 }
 
 // The loop ends through "Exit" or the end of the session, both normal ends of the program. The window is
@@ -21,7 +31,7 @@ std::vector<std::string> contactsUnavailable(const std::atomic<bool>&) {
 int runTrayApplication(const std::filesystem::path& settingsPath, ui::CMainDlg*& shown) {
     skype::SkypeExtPlugin plugin(settingsPath.string());
     (void)plugin.properties();
-    ui::CMainDlg window(plugin, &contactsUnavailable);
+    ui::CMainDlg window(plugin, contactLoader(plugin));
     MainWindowService service(window);
     if (!service.publish())
         runtime::logWarning("launch() couldn't publish the window on the session bus");
@@ -53,7 +63,8 @@ int launch(const std::filesystem::path& settingsPath, int& argc, char** argv) {
         return runTrayApplication(settingsPath, window);
     } catch (const std::exception& error) {
         window = nullptr;
-        ui::messageBox(nullptr, QString::fromStdString(error.what()), "Critical error", QMessageBox::Critical);
+        ui::messageBox(nullptr, QString::fromStdString(error.what()), "Critical error",
+                       QMessageBox::Critical);
         return 0;
     }
 }

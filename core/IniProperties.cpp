@@ -579,6 +579,10 @@ std::string IniProperties::getStatisticsBase() {
     return readText(keys::connectionSection, keys::statisticsBase);
 }
 
+std::string IniProperties::getConnectionText(const char* key) {
+    return readText(keys::connectionSection, key);
+}
+
 int32_t IniProperties::getChatActiveSeconds() {
     return std::max(readInt(keys::advancedSection, keys::chatActiveSeconds, 0), 0);
 }

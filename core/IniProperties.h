@@ -94,6 +94,9 @@ public:
     void setCaFile(const std::filesystem::path& file);
     // Where statistics paths are loaded from; empty for the product's own address.
     [[nodiscard]] std::string getStatisticsBase();
+    // A text of section CONNECTION (the browser authorisation's and the contacts' addresses and client);
+    // empty when not set.
+    [[nodiscard]] std::string getConnectionText(const char* key);
     // A chat active period in seconds that replaces the choice list's; 0 when not set.
     [[nodiscard]] int32_t getChatActiveSeconds();
 

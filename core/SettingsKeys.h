@@ -15,6 +15,14 @@ inline constexpr const char* smtpServerEncryption = "smtp_server_encryption";
 inline constexpr const char* caFile = "ca_file"; // PEM certificates trusted besides the system store
 inline constexpr const char* serviceBase = "service_base";       // the maker's web service, ends with "/"
 inline constexpr const char* statisticsBase = "statistics_base"; // where statistics paths are loaded from
+inline constexpr const char* oauthFlow = "oauth_flow";           // "loopback" or "title"
+inline constexpr const char* oauthAuthorizationHost = "oauth_authorization_host";
+inline constexpr const char* oauthTokenHost = "oauth_token_host";
+inline constexpr const char* oauthScope = "oauth_scope"; // URL-encoded
+inline constexpr const char* oauthClientId = "oauth_client_id";
+inline constexpr const char* oauthClientSecret = "oauth_client_secret";
+inline constexpr const char* contactsHost = "contacts_host";
+inline constexpr const char* clientLoginAddress = "client_login_address";
 
 inline constexpr const char* loginSection = "LOGIN";
 inline constexpr const char* user = "user";

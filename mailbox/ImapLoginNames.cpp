@@ -2,17 +2,17 @@
 
 #include "core/MailProviders.h"
 #include "runtime/base64.h"
+#include "web/OAuth.h"
 
 namespace mailbox {
 
 std::string mailboxAddress(const std::string& user, const std::string& domain) {
-    return user.find('@') != std::string::npos ? user : user + "@" + domain;
+    return web::fullAddress(user, domain);
 }
 
 std::string xoauth2InitialResponse(const std::string& user, const std::string& accessToken) {
     const std::string address = mailboxAddress(user, core::fixedMailServer(core::MailProvider::Gmail).domain);
-    std::string encoded =
-        runtime::base64Encode("user=" + address + "\x01" + "auth=Bearer " + accessToken + "\x01\x01");
+    std::string encoded = runtime::base64Encode(web::xoauth2String(address, accessToken));
     // A long token would otherwise be broken into lines, and the command must stay one line.
     std::erase(encoded, '\n');
     return encoded;

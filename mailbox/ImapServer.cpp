@@ -6,6 +6,7 @@
 #include "mailbox/ImapLoginNames.h"
 #include "mailbox/ImapPolicyFactory.h"
 #include "mailbox/ImapSaver.h"
+#include "mailbox/TokenRefresher.h"
 #include "recording/mp3_duration.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
@@ -27,7 +28,7 @@ ImapServer::ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
     : runtime::thread("noname"), tray_(tray), callback_(tray), mailServer_(std::move(mailServer)),
       options_(std::move(options)), timers_(std::move(timers)),
       chatActivePeriod_(options_.chatActivePeriodSeconds > 0 ? options_.chatActivePeriodSeconds
-                                                              : core::chatActivePeriodSeconds(-1)) {
+                                                             : core::chatActivePeriodSeconds(-1)) {
     if (!options_.measureDuration)
         options_.measureDuration = recording::mp3_duration;
     setStatus({StatusCode::LoggedOut, "Idle"});
@@ -268,8 +269,22 @@ std::optional<std::string> ImapServer::safeLogin() {
     }
     if (client_.authenticateXoauth2(xoauth2InitialResponse(login.user, login.accessToken)))
         return std::nullopt;
+    if (renewAccessToken() &&
+        client_.authenticateXoauth2(xoauth2InitialResponse(login.user, login.accessToken)))
+        return std::nullopt;
     runtime::logDebug("login error: %s", client_.lastResponse().c_str());
     return policy_->translateLoginError(client_.lastResponse());
+}
+
+// After a refused token: true when a new one is in the login for the one more try.
+bool ImapServer::renewAccessToken() {
+    if (!options_.tokenRefresher)
+        return false;
+    auto accessToken = options_.tokenRefresher->renew(login_.login);
+    if (!accessToken)
+        return false;
+    login_.login.accessToken = std::move(*accessToken);
+    return true;
 }
 
 // A folder that exists already is refused, which is fine.

@@ -31,6 +31,8 @@ class TrayIndicator;
 
 namespace mailbox {
 
+class TokenRefresher;
+
 struct imap_server_options {
     std::filesystem::path caFile; // trusted besides the system store; empty for none
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
@@ -38,6 +40,8 @@ struct imap_server_options {
     std::function<runtime::time()> now = runtime::time::now;
     MeasureDuration measureDuration; // the MP3 length of a recording file; empty for the real measurement
     std::shared_ptr<Forwarder> forwarder; // empty: nothing is forwarded
+    // Renews a refused access token once per login; empty: a refused token fails the login at once.
+    std::shared_ptr<const TokenRefresher> tokenRefresher;
     // When positive, the chat active period in seconds instead of the choice list's, and queued chats are
     // checked at least that often.
     int32_t chatActivePeriodSeconds = 0;
@@ -91,6 +95,7 @@ private:
     void connect();
     // The failure text as the user sees it; nothing when the login worked.
     [[nodiscard]] std::optional<std::string> safeLogin();
+    [[nodiscard]] bool renewAccessToken();
     void createFolders();
     void refreshMailboxNames();
     void acknowledgeLogin(bool reacknowledge);

@@ -4,20 +4,23 @@
 #include "mailbox/IForwardingEventObserver.h"
 #include "mailbox/SmtpCallback.h"
 #include "mailbox/SmtpClient.h"
+#include "mailbox/TokenRefresher.h"
 #include "runtime/log.h"
 
 namespace mailbox {
 
 SmtpForwarder::SmtpForwarder(IForwardingEventObserver& observer, ui::TrayIndicator& tray,
-                             std::filesystem::path caFile)
-    : observer_(observer), tray_(tray), caFile_(std::move(caFile)) {}
+                             std::filesystem::path caFile,
+                             std::shared_ptr<const TokenRefresher> tokenRefresher)
+    : observer_(observer), tray_(tray), caFile_(std::move(caFile)),
+      tokenRefresher_(std::move(tokenRefresher)) {}
 
 void SmtpForwarder::forward(const forwarding_account& account, const std::string& addresses,
                             const std::string& subject, const std::string& mimeText,
                             const std::string& kindName) {
     runtime::logDebug("ImapServer::doForward() forwarding...");
     try {
-        send(account, addresses, mimeText, kindName);
+        sendRenewingToken(account, addresses, mimeText, kindName);
         observer_.onForwarded();
     } catch (const runtime::pruntime_error& error) {
         logFailure(account, error);
@@ -35,6 +38,22 @@ void SmtpForwarder::logFailure(const forwarding_account& account, const runtime:
         runtime::logError("ImapServer::doForward() oauth failed: %s", smtp->serverReply().c_str());
     else
         runtime::logError("ImapServer::doForward() SendEmail failed: %s", error.what());
+}
+
+void SmtpForwarder::sendRenewingToken(forwarding_account account, const std::string& addresses,
+                                      const std::string& mimeText, const std::string& kindName) {
+    try {
+        send(account, addresses, mimeText, kindName);
+    } catch (const SmtpClient::failure& failure) {
+        if (!failure.loginRefused() || !tokenRefresher_)
+            throw;
+        auto accessToken = tokenRefresher_->renew(account.login);
+        if (!accessToken)
+            throw;
+        // A refused login sent nothing, so the mail goes once.
+        account.login.accessToken = std::move(*accessToken);
+        send(account, addresses, mimeText, kindName);
+    }
 }
 
 // An OAuth account signs in with its access token (SASL XOAUTH2 for the owner address), any other with

@@ -4,6 +4,7 @@
 #include "runtime/pruntime_error.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace ui {
 class TrayIndicator;
@@ -12,18 +13,24 @@ class TrayIndicator;
 namespace mailbox {
 
 class IForwardingEventObserver;
+class TokenRefresher;
 
 // Forwards by SMTP through the account's own mail server, with the owner as sender, and tells the
 // observer the outcome. Runs on the mailbox worker's thread, inside the save that asked for it.
 class SmtpForwarder final : public Forwarder {
 public:
-    // The observer and the tray must outlive this.
-    SmtpForwarder(IForwardingEventObserver& observer, ui::TrayIndicator& tray, std::filesystem::path caFile);
+    // The observer and the tray must outlive this. tokenRefresher: renews a refused access token once;
+    // empty for none.
+    SmtpForwarder(IForwardingEventObserver& observer, ui::TrayIndicator& tray, std::filesystem::path caFile,
+                  std::shared_ptr<const TokenRefresher> tokenRefresher = nullptr);
 
     void forward(const forwarding_account& account, const std::string& addresses, const std::string& subject,
                  const std::string& mimeText, const std::string& kindName) override;
 
 private:
+    // Sends once more with a renewed token when the server refused the stored one.
+    void sendRenewingToken(forwarding_account account, const std::string& addresses,
+                           const std::string& mimeText, const std::string& kindName);
     void send(const forwarding_account& account, const std::string& addresses, const std::string& mimeText,
               const std::string& kindName);
 
@@ -32,6 +39,7 @@ private:
     IForwardingEventObserver& observer_;
     ui::TrayIndicator& tray_;
     std::filesystem::path caFile_;
+    std::shared_ptr<const TokenRefresher> tokenRefresher_;
 };
 
 } // namespace mailbox

@@ -5,6 +5,7 @@
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerPoolTimers.h"
 #include "mailbox/SmtpForwarder.h"
+#include "mailbox/TokenRefresher.h"
 #include "ui/indicator/TrayIndicator.h"
 
 namespace skype {
@@ -16,8 +17,15 @@ std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings,
     mailbox::imap_server_options options;
     options.caFile = settings.getCaFile();
     options.chatActivePeriodSeconds = settings.getChatActiveSeconds();
+    // A renewed access token replaces the stored one, so later logins start with it.
+    options.tokenRefresher = std::make_shared<mailbox::TokenRefresher>(
+        web::readOAuthSettings(settings), [&settings](const std::string& accessToken) {
+            core::LoginData login = settings.getLogin();
+            login.accessToken = accessToken;
+            settings.setLogin(login);
+        });
     options.forwarder = std::make_shared<mailbox::SmtpForwarder>(
-        forwardingObserver, ui::TrayIndicator::instance(), options.caFile);
+        forwardingObserver, ui::TrayIndicator::instance(), options.caFile, options.tokenRefresher);
     auto server = std::make_unique<mailbox::ImapServer>(
         [&settings] { return settings.getMailServer(); }, ui::TrayIndicator::instance(),
         std::make_unique<mailbox::ImapServerPoolTimers>(), std::move(options));

@@ -2,6 +2,7 @@
 
 #include "runtime/log.h"
 #include "ui/windowHelpers.h"
+#include "web/InternetException.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -83,6 +84,9 @@ void CContactsDlg::startDownload() {
 void CContactsDlg::download() {
     try {
         contacts_ = loader_(cancelled_);
+    } catch (const web::Internet::exception& e) {
+        runtime::logError("CContactsDlg::DownloadContacts() exception: %s, code %d", e.what(), e.code());
+        error_ = failurePrefix + e.what();
     } catch (const std::exception& e) {
         runtime::logError("CContactsDlg::DownloadContacts() exception: %s", e.what());
         error_ = failurePrefix + e.what();

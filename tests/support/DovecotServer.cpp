@@ -73,7 +73,8 @@ DovecotServer::DovecotServer() : DovecotServer(options{}) {}
 
 DovecotServer::DovecotServer(const options& settings)
     : asRoot_(::geteuid() == 0), mailUid_(::geteuid()), mailGid_(::getegid()), imapPort_(freePort()),
-      imapsPort_(freePort()), tls_(settings.offerStartTls) {
+      imapsPort_(freePort()), tls_(settings.offerStartTls),
+      oauth2IntrospectionUrl_(settings.oauth2IntrospectionUrl), oauth2CaFile_(settings.oauth2CaFile) {
     if (asRoot_) {
         const passwd dovecot = accountOf("dovecot");
         mailUid_ = dovecot.pw_uid;
@@ -140,13 +141,16 @@ void DovecotServer::writeConfig() const {
            << "log_path = " << dir << "/dovecot.log\n"
            << "mail_location = maildir:~\n"
            << "disable_plaintext_auth = no\n"
-           << "auth_mechanisms = plain login\n"
+           << "auth_mechanisms = plain login" << (oauth2IntrospectionUrl_.empty() ? "" : " xoauth2") << "\n"
            << "auth_username_format = %u\n"
            << "auth_verbose = yes\n"
            << "auth_failure_delay = 0\n"
 
-           << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " << dir << "/users/%u\n}\n"
-           << "userdb {\n  driver = static\n  args = uid=" << mailUid_ << " gid=" << mailGid_
+           << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " << dir << "/users/%u\n}\n";
+    if (!oauth2IntrospectionUrl_.empty())
+        config << "passdb {\n  driver = oauth2\n  mechanisms = xoauth2\n  args = " << dir
+               << "/oauth2.conf\n}\n";
+    config << "userdb {\n  driver = static\n  args = uid=" << mailUid_ << " gid=" << mailGid_
            << " home=" << mailRoot().string() << (asRoot_ ? "/./mail/%u" : "/mail/%u") << "\n}\n"
            << "service imap-login {\n"
            << "  inet_listener imap {\n    port = " << imapPort_ << "\n  }\n";
@@ -159,6 +163,13 @@ void DovecotServer::writeConfig() const {
         config << "valid_chroot_dirs = " << mailRoot().string() << "\n";
     if (!config.flush())
         throw std::runtime_error("cannot write the Dovecot configuration");
+    if (!oauth2IntrospectionUrl_.empty())
+        std::ofstream(folder_ / "oauth2.conf") << "introspection_mode = get\n"
+                                               << "introspection_url = " << oauth2IntrospectionUrl_ << "\n"
+                                               << "username_attribute = email\n"
+                                               << "active_attribute = active\n"
+                                               << "active_value = true\n"
+                                               << "tls_ca_cert_file = " << oauth2CaFile_.string() << "\n";
 }
 
 void DovecotServer::start() {

@@ -19,6 +19,10 @@ public:
     struct options {
         // DNS names or IP addresses that the server certificate is issued for.
         std::vector<std::string> certificateNames{"localhost", "127.0.0.1"};
+        // Set: XOAUTH2 logins too, each token checked by a GET of this address with the token appended;
+        // the answer's "email" is the user and its "active" must be "true".
+        std::string oauth2IntrospectionUrl{};
+        std::filesystem::path oauth2CaFile{}; // what the introspection server is trusted with
         // False: the plain port offers no STARTTLS. Dovecot turns TLS on or off for all of its listeners
         // alike, so there is no IMAPS port then either.
         bool offerStartTls = true;
@@ -61,6 +65,8 @@ private:
     uint16_t imapPort_;
     uint16_t imapsPort_;
     bool tls_;
+    std::string oauth2IntrospectionUrl_;
+    std::filesystem::path oauth2CaFile_;
     pid_t master_ = -1;
 };
 

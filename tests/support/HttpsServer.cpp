@@ -59,8 +59,14 @@ HttpsServer::~HttpsServer() {
 }
 
 void HttpsServer::respond(const std::string& path, int status, const std::string& reason,
-                          const std::string& body) {
+                          const std::string& body, const std::vector<std::string>& headers) {
     const std::filesystem::path route = folder_ / "routes" / hex(path);
+    {
+        // In place before the route itself, which the server looks for first.
+        std::ofstream extra(route.string() + ".headers");
+        for (const std::string& line : headers)
+            extra << line << "\n";
+    }
     {
         std::ofstream out(route.string() + ".part", std::ios::binary);
         out << status << " " << reason << "\n" << body;

@@ -29,8 +29,10 @@ public:
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
 
-    // Answers the path (without query) from now on.
-    void respond(const std::string& path, int status, const std::string& reason, const std::string& body);
+    // Answers the path from now on: with a query only that exact target, without one any query.
+    // headers: extra lines "Name: value" of the answer.
+    void respond(const std::string& path, int status, const std::string& reason, const std::string& body,
+                 const std::vector<std::string>& headers = {});
 
     [[nodiscard]] std::string baseAddress() const; // "https://127.0.0.1:<port>/"
     [[nodiscard]] std::filesystem::path caFile() const { return certificates_.caFile(); }

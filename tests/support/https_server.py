@@ -1,7 +1,8 @@
 """A throwaway HTTPS server for tests: http.server with ssl on 127.0.0.1, port of the system's choice.
 
-It announces its port on descriptor 3 once it listens. The answer to a path (without its query) is read
-from routes/<hex of the path> at each request: a first line "<status> <reason>", then the body; a path
+It announces its port on descriptor 3 once it listens. The answer to a request is read from
+routes/<hex of the target> (path and query) or else routes/<hex of the path> at each request, with
+extra header lines from the same name plus ".headers" when present: a first line "<status> <reason>", then the body; a path
 without a file gets 404. Every request is recorded as requests/<n>: its request line, its header lines,
 an empty line and its body, written whole before it appears under its name.
 """
@@ -37,12 +38,19 @@ def main():
             length = int(self.headers.get("Content-Length", "0"))
             self.record(self.rfile.read(length) if length else b"")
             path = urllib.parse.urlsplit(self.path).path
-            route = os.path.join(options.folder, "routes", path.encode().hex())
+            route = os.path.join(options.folder, "routes", self.path.encode().hex())
+            if not os.path.exists(route):
+                route = os.path.join(options.folder, "routes", path.encode().hex())
             if os.path.exists(route):
                 with open(route, "rb") as scripted:
                     status_line, _, body = scripted.read().partition(b"\n")
                 status, _, reason = status_line.decode().partition(" ")
                 self.send_response(int(status), reason)
+                if os.path.exists(route + ".headers"):
+                    with open(route + ".headers") as headers:
+                        for line in headers.read().splitlines():
+                            name, _, value = line.partition(": ")
+                            self.send_header(name, value)
             else:
                 body = b"not scripted"
                 self.send_response(404, "Not Found")

@@ -1,5 +1,7 @@
 #include "ui/CContactsDlg.h"
 
+#include "web/InternetException.h"
+
 #include "tests/skype/CapturedLog.h"
 #include "tests/ui/ModalDriving.h"
 
@@ -209,6 +211,9 @@ TEST(CContactsDlgTest, AFailedDownloadIsReportedInAnErrorBoxAndLeavesTheListEmpt
         {"standard exception", [] { throw std::runtime_error("HTTP 403 Forbidden"); },
          "Couldn't access contacts: HTTP 403 Forbidden",
          "E CContactsDlg::DownloadContacts() exception: HTTP 403 Forbidden"},
+        {"HTTP failure", [] { throw web::Internet::exception("Forbidden", 403); },
+         "Couldn't access contacts: Forbidden",
+         "E CContactsDlg::DownloadContacts() exception: Forbidden, code 403"},
         {"anything else", [] { throw 403; }, "Couldn't access contacts: unknown exception",
          "E CContactsDlg::DownloadContacts() unknown exception"},
     };

@@ -1,0 +1,168 @@
+#include "web/GoogleContactApi.h"
+
+#include "core/IniProperties.h"
+#include "core/SettingsKeys.h"
+#include "runtime/log.h"
+#include "runtime/text_codecs.h"
+#include "web/HTTPConnection.h"
+#include "web/HTTPRequest.h"
+#include "web/InternetException.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace web {
+namespace {
+
+constexpr int32_t clientLoginTimeoutMs = 20000;
+constexpr const char* contactsService = "cp";
+// The "/" after the scheme's "//" is not the start of the path.
+constexpr size_t pathSearchStart = 10;
+
+// The text between the first pair of double quotes after the name; empty when there is none.
+std::string quotedAfter(const std::string& text, const std::string& name) {
+    const size_t at = text.find(name);
+    const size_t open = at == std::string::npos ? at : text.find('"', at);
+    const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+    return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+int number(const pugi::xml_node& node) {
+    return node.text().as_int();
+}
+
+} // namespace
+
+google_contact_options readGoogleContactOptions(core::IniProperties& settings) {
+    google_contact_options options;
+    if (std::string host = settings.getConnectionText(core::settings_keys::contactsHost); !host.empty())
+        options.contactsHost = std::move(host);
+    if (std::string address = settings.getConnectionText(core::settings_keys::clientLoginAddress);
+        !address.empty())
+        options.clientLoginAddress = std::move(address);
+    options.caFile = settings.getCaFile();
+    return options;
+}
+
+GoogleContactApi::GoogleContactApi(google_contact_options options) : options_(std::move(options)) {}
+
+void GoogleContactApi::login(const core::LoginData& login, const std::string& address) {
+    user_ = address;
+    login_ = login;
+    connection_.reset();
+    if (login_.oauth) {
+        connection_ = openSession()->connect(options_.contactsHost, {}, {});
+        return;
+    }
+    redirects_.clear();
+    clientLogin(address, login_.password, options_.clientLoginAddress, contactsService);
+}
+
+std::shared_ptr<Internet> GoogleContactApi::openSession() const {
+    auto session = Internet::open("Varnolt", {}, options_.caFile);
+    session->setConnectTimeout(clientLoginTimeoutMs);
+    session->setSendTimeout(clientLoginTimeoutMs);
+    return session;
+}
+
+void GoogleContactApi::clientLogin(const std::string& address, const std::string& password,
+                                   const std::string& loginAddress, const std::string& service) {
+    const size_t pathStart = loginAddress.find('/', pathSearchStart);
+    if (pathStart == std::string::npos)
+        return;
+    connection_ = openSession()->connect(loginAddress.substr(0, pathStart), {}, {});
+    const auto request = connection_->openPost(loginAddress.substr(pathStart));
+    request->addHeader("Content-type: application/x-www-form-urlencoded");
+    request->setBody("accountType=HOSTED_OR_GOOGLE&Email=" + address +
+                     "&Passwd=" + runtime::urlEncode(password) + "&service=" + service +
+                     "&source=norvane-varnolt-" + runtime::formatText("%d.%d.%d", 2, 4, 3));
+    request->send();
+    if (request->statusCode() == 200) {
+        std::istringstream lines(request->readBody());
+        for (std::string& line : clientLoginLines_)
+            std::getline(lines, line);
+        if (!clientLoginLines_[2].empty())
+            clientLoginLines_[2][0] = 'a';
+        return;
+    }
+    if (request->statusCode() == 403)
+        return followRedirect(*request, address, password, loginAddress, service);
+    throw Internet::exception(request->statusText(), request->statusCode());
+}
+
+// A 403 may name the realm and service that the account belongs to; each is tried once.
+void GoogleContactApi::followRedirect(const Internet::HTTPRequest& answer, const std::string& address,
+                                      const std::string& password, const std::string& loginAddress,
+                                      const std::string& service) {
+    const std::string challenge = answer.headerValue("WWW-Authenticate");
+    const std::string realm = quotedAfter(challenge, "realm");
+    const std::string realmService = quotedAfter(challenge, "service");
+    const bool elsewhere =
+        !realm.empty() && !realmService.empty() && (realm != loginAddress || realmService != service);
+    if (!elsewhere || !redirects_.emplace(realm, realmService).second)
+        throw Internet::exception(answer.statusText(), 403);
+    clientLogin(address, password, realm, realmService);
+}
+
+void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
+    total_ = 0;
+    startIndex_ = 0;
+    itemsPerPage_ = 1;
+    contacts_.clear();
+    readPage(true, cancel);
+    while (total_ >= itemsPerPage_ + startIndex_ && !cancel.load())
+        readPage(false, cancel);
+}
+
+void GoogleContactApi::readPage(bool first, const std::atomic<bool>& cancel) {
+    // A ClientLogin address without a path signs nobody in.
+    if (!connection_)
+        throw runtime::pruntime_error("GoogleContactApi: not logged in");
+    std::string path = runtime::formatText("/m8/feeds/contacts/%s/thin?alt=rss", user_.c_str());
+    if (!first)
+        path += runtime::formatText("&start-index=%d", startIndex_ + itemsPerPage_);
+    const auto request = connection_->openGet(path);
+    request->addHeader("Content-type: application/atom+xml");
+    request->addHeader("Authorization", login_.oauth ? "Bearer " + login_.accessToken
+                                                     : "GoogleLogin " + clientLoginLines_.at(2));
+    request->send();
+    if (request->statusCode() != 200)
+        throw Internet::exception(request->statusText(), request->statusCode());
+    if (!cancel.load())
+        parsePage(request->readBody());
+}
+
+void GoogleContactApi::parsePage(const std::string& body) {
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size()))
+        throw runtime::pruntime_error("GoogleContactApi: XML parse error");
+    const pugi::xml_node channel = document.child("rss").child("channel");
+    const pugi::xml_node total = channel.child("openSearch:totalResults");
+    const pugi::xml_node start = channel.child("openSearch:startIndex");
+    const pugi::xml_node perPage = channel.child("openSearch:itemsPerPage");
+    // Without a positive page size the next page would be this one again, without end.
+    if (!total || !start || !perPage || number(perPage) < 1)
+        throw runtime::pruntime_error("GoogleContactApi: header parse error");
+    total_ = number(total);
+    startIndex_ = number(start);
+    itemsPerPage_ = number(perPage);
+    const int count = std::min(total_ - startIndex_ + 1, itemsPerPage_);
+    auto item = channel.children("item").begin();
+    for (int i = 0; i < count; ++i) {
+        if (item == channel.children("item").end()) {
+            runtime::logError("GoogleContactApi: item parse error");
+            continue;
+        }
+        const pugi::xml_node email = item->child("gd:email");
+        const pugi::xml_node title = item->child("title");
+        if (email && title) {
+            const std::string address = email.attribute("address").value();
+            const std::string name = title.text().get();
+            contacts_.push_back(name.empty() ? address : name + " <" + address + ">");
+        }
+        ++item;
+    }
+}
+
+} // namespace web

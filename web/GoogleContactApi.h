@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/LoginData.h"
+#include "web/Internet.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace core {
+class IniProperties;
+}
+
+namespace web {
+
+struct google_contact_options {
+    std::string contactsHost = "https://www.google.com";
+    std::string clientLoginAddress = "https://www.google.com/accounts/ClientLogin";
+    std::filesystem::path caFile; // trusted besides the system store; empty for none
+};
+
+// The settings' values, each default where the settings have none.
+[[nodiscard]] google_contact_options readGoogleContactOptions(core::IniProperties& settings);
+
+// The account's address book from the provider's contacts feed, as "Name <address>" texts for the
+// contacts picker. Used by one thread at a time.
+class GoogleContactApi {
+public:
+    explicit GoogleContactApi(google_contact_options options = {});
+
+    // A browser-authorised login sends its access token with each page; any other signs in with
+    // ClientLogin first. Throws Internet::exception.
+    void login(const core::LoginData& login, const std::string& address);
+    // Reads the feed page by page; the cancel flag is read between pages. Throws Internet::exception or
+    // pruntime_error.
+    void loadContacts(const std::atomic<bool>& cancel);
+
+    [[nodiscard]] const std::vector<std::string>& contacts() const { return contacts_; }
+
+private:
+    void clientLogin(const std::string& address, const std::string& password, const std::string& loginAddress,
+                     const std::string& service);
+    void followRedirect(const Internet::HTTPRequest& answer, const std::string& address,
+                        const std::string& password, const std::string& loginAddress,
+                        const std::string& service);
+    void readPage(bool first, const std::atomic<bool>& cancel);
+    void parsePage(const std::string& body);
+    [[nodiscard]] std::shared_ptr<Internet> openSession() const;
+
+    google_contact_options options_;
+    std::shared_ptr<Internet::HTTPConnection> connection_;
+    std::string user_;
+    core::LoginData login_;
+    std::vector<std::string> clientLoginLines_ = std::vector<std::string>(3);
+    std::set<std::pair<std::string, std::string>> redirects_; // realms and services followed
+    int total_ = 0;
+    int startIndex_ = 0;
+    int itemsPerPage_ = 1;
+    std::vector<std::string> contacts_;
+};
+
+} // namespace web
