@@ -5,11 +5,14 @@
 #include "plugin/SkypeExtGui.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/product.h"
+#include "runtime/pruntime_error.h"
 #include "skype/SkypeProperties.h"
 #include "ui/CCustomServerDlg.h"
 #include "ui/COptionsWizard.h"
 #include "ui/windowHelpers.h"
 #include "web/NorvaneServerImpl.h"
+#include "web/OAuthSettings.h"
+#include "web/OAuthorizationHelper.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -318,10 +321,42 @@ void CLoginPage::showLastError() {
         messageBox(this, lastError_, QString::fromUtf8(runtime::product::name), QMessageBox::Warning);
 }
 
-// The browser flow is not part of this build yet; it reports so and the test stays on the page.
+// A new helper for each attempt, so that it takes the settings as they are now.
 bool CLoginPage::authorizeInBrowser() {
-    lastError_ = QStringLiteral("Authentication in the web browser is not available");
+    try {
+        authorization_ =
+            std::make_unique<web::OAuthorizationHelper>(*this, web::readOAuthSettings(settings()));
+        authorization_->start(fullAddress());
+    } catch (const runtime::pruntime_error& error) {
+        lastError_ = QString::fromUtf8(error.what());
+        return false;
+    }
+    if (runConnectDialog(CConnectDlg::Mode::browserAuthorization))
+        return true;
+    authorization_.reset();
     return false;
+}
+
+void CLoginPage::authorizationFailed(const std::string& message) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = fromUtf8(message)] {
+            lastError_ = text;
+            endConnectDialog(CConnectDlg::Mode::browserAuthorization, false);
+        },
+        Qt::QueuedConnection);
+}
+
+// The tokens are stored with the login the page has just saved, protected like the password.
+void CLoginPage::authorizationSucceeded(const std::string& accessToken, const std::string& refreshToken) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, accessToken, refreshToken] {
+            settings().setLogin({user_->text().trimmed().toStdString(), password_->text().toStdString(), true,
+                                 accessToken, refreshToken});
+            endConnectDialog(CConnectDlg::Mode::browserAuthorization, true);
+        },
+        Qt::QueuedConnection);
 }
 
 void CLoginPage::onLoginFailed(const std::string& error) {

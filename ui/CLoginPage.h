@@ -3,11 +3,13 @@
 #include "core/MailServerData.h"
 #include "plugin/IGuiEventObserver.h"
 #include "ui/CConnectDlg.h"
+#include "web/IAuthorizationHandler.h"
 
 #include <QPointer>
 #include <QWizardPage>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -23,14 +25,16 @@ class SkypeProperties;
 } // namespace skype
 namespace web {
 class NorvaneServerImpl;
-}
+class OAuthorizationHelper;
+} // namespace web
 
 namespace ui {
 
 // "Login": the mailbox account, tested before the wizard goes on. The test saves the login, starts the
 // plugin and waits in the connect dialog until the mailbox and Skype have answered. While the page lives
-// it is the plugin's GUI observer; its calls come on worker threads and only post to this page.
-class CLoginPage : public QWizardPage, public skype::IGuiEventObserver {
+// it is the plugin's GUI observer; its calls, and those of the browser authorisation, come on other
+// threads and only post to this page.
+class CLoginPage : public QWizardPage, public skype::IGuiEventObserver, public web::IAuthorizationHandler {
     Q_OBJECT
 public:
     CLoginPage(skype::SkypeExtPlugin& plugin, web::NorvaneServerImpl& service);
@@ -53,6 +57,9 @@ public:
     void showSkypeAuthorization() override {}
     void onForwarded() override {}
     void onForwardFailed(const std::string&) override {}
+
+    void authorizationFailed(const std::string& message) override;
+    void authorizationSucceeded(const std::string& accessToken, const std::string& refreshToken) override;
 
 private:
     [[nodiscard]] skype::SkypeProperties& settings();
@@ -94,6 +101,7 @@ private:
     bool storedBrowserFlag_ = false;
     bool firstRun_ = false;
     QString lastError_;
+    std::unique_ptr<web::OAuthorizationHelper> authorization_;
     QPointer<CConnectDlg> connectDialog_;
     CConnectDlg::Mode connectMode_ = CConnectDlg::Mode::mailServer;
 };

@@ -2,6 +2,8 @@
 
 #include "skype/SkypeProperties.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/StandInBrowser.h"
+#include "tests/support/ini_value_on_disk.h"
 #include "tests/ui/WizardRig.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CCustomServerDlg.h"
@@ -146,6 +148,54 @@ TEST_F(CLoginPageTest, OfflineSkipsTheMailboxAndEndsOnTheOfflineStatusPage) {
     EXPECT_EQ(settings().getMailServer().provider, MailProvider::Offline);
     wizard->back();
     EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+}
+
+// The conversations go to a file instead of Gmail, so that the test stays on this machine; the tokens come
+// from the HTTPS test server through the stand-in browser.
+TEST_F(CLoginPageTest, AGmailLoginThroughTheBrowserStoresTheTokensProtectedOrStaysOnRefusal) {
+    const struct {
+        const char* name;
+        const char* browserAnswer;
+        int page;
+        const char* accessToken;
+    } rows[] = {
+        {"granted", "grant", COptionsWizard::statusPage, "ya29.page-A1"},
+        {"denied", "deny", COptionsWizard::loginPage, ""},
+    };
+    https.respond("/accounts/o/oauth2/auth", 200, "OK", "<html>Grant access?</html>");
+    https.respond("/oauth2/v3/token", 200, "OK",
+                  R"({"access_token": "ya29.page-A1", "refresh_token": "1/page-R2"})");
+    addSkype();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings("[CONNECTION]\nmail_server=gmail\noauth_authorization_host=" + https.baseAddress() +
+                      "accounts\noauth_token_host=" + https.baseAddress() +
+                      "\nca_file=" + https.caFile().string() +
+                      "\n[DEBUG]\noutfile=" + (folder / "chats.txt").string() + "\n");
+        testing_support::StandInBrowser browser(row.browserAnswer, https.caFile());
+        openWizard(COptionsWizard::loginPage);
+        find<QLineEdit>("user").setText(QStringLiteral("john.smith"));
+        find<QCheckBox>("browserAuthorization").setChecked(true);
+        bool warned = false;
+        if (row.page == COptionsWizard::loginPage)
+            ui_testing::whenShown<QMessageBox>([&](QMessageBox& box) {
+                warned = box.icon() == QMessageBox::Warning;
+                box.accept();
+            });
+        next();
+        ASSERT_TRUE(processUntil([&] {
+            return !QApplication::activeModalWidget() && (wizard->currentId() == row.page) &&
+                   (row.page == COptionsWizard::statusPage || warned);
+        }));
+        EXPECT_EQ(settings().getLogin().accessToken, row.accessToken);
+        const auto onDisk = testing_support::iniValueOnDisk(settingsPath, "LOGIN", "auth_token");
+        ASSERT_TRUE(onDisk.has_value());
+        if (*row.accessToken) {
+            EXPECT_FALSE(onDisk->empty());
+            EXPECT_EQ(onDisk->find(row.accessToken), std::string::npos) << "stored protected";
+        }
+        closeWizard();
+    }
 }
 
 TEST_F(CLoginPageTest, ABrokenRuleShowsAtTheUserNameAndKeepsThePage) {
