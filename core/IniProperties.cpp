@@ -571,6 +571,10 @@ std::filesystem::path IniProperties::getCaFile() {
     return readText(keys::connectionSection, keys::caFile);
 }
 
+void IniProperties::setCaFile(const std::filesystem::path& file) {
+    writeNow(keys::connectionSection, keys::caFile, file.string());
+}
+
 std::string IniProperties::getStatisticsBase() {
     return readText(keys::connectionSection, keys::statisticsBase);
 }

@@ -90,6 +90,8 @@ public:
 
     // The PEM file of certificates that TLS connections trust besides the system store; empty for none.
     [[nodiscard]] std::filesystem::path getCaFile();
+    // Written at once, like the custom server's other settings.
+    void setCaFile(const std::filesystem::path& file);
     // Where statistics paths are loaded from; empty for the product's own address.
     [[nodiscard]] std::string getStatisticsBase();
     // A text of section CONNECTION (the browser authorisation's and the contacts' addresses and client);

@@ -13,11 +13,13 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CCallNotesDlg.h"
 #include "ui/CConnectDlg.h"
+#include "ui/COptionsWizard.h"
 #include "ui/ProblemReport.h"
 #include "ui/TrayIcons.h"
 #include "ui/TrayMenu.h"
 #include "ui/indicator/TrayIndicator.h"
 #include "ui/windowHelpers.h"
+#include "web/NorvaneServerImpl.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -305,9 +307,11 @@ void CMainDlg::openSettings(int startPage) {
     refreshTrayIcon();
 }
 
-// Where the settings wizard runs modally, from the given page, once it exists.
 void CMainDlg::runSettingsWizard(int startPage) {
     runtime::logInfo("CMainDlg::runSettingsWizard() start page %d", startPage);
+    COptionsWizard wizard(plugin_, web::NorvaneServerImpl::instance(), this);
+    wizard.setStartPage(startPage);
+    wizard.exec();
 }
 
 void CMainDlg::showAbout() {

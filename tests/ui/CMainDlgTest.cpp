@@ -12,6 +12,7 @@
 #include "tests/support/wait_for.h"
 #include "ui/CCallNotesDlg.h"
 #include "ui/CConnectDlg.h"
+#include "ui/COptionsWizard.h"
 #include "ui/TrayIcons.h"
 #include "ui/indicator/TrayIndicator.h"
 
@@ -162,6 +163,14 @@ protected:
 // indicator, one per process, starts each test in its initial state.
 class CMainDlgTest : public testing::Test {
 protected:
+    // The settings wizard has tests of its own; here it is closed as soon as it shows.
+    CMainDlgTest() {
+        QObject::connect(&wizardCloser, &QTimer::timeout, [] {
+            if (auto* wizard = qobject_cast<COptionsWizard*>(QApplication::activeModalWidget()))
+                wizard->reject();
+        });
+        wizardCloser.start(10);
+    }
     void SetUp() override { resetIndicator(); }
     void TearDown() override { closeWindow(); }
 
@@ -193,8 +202,11 @@ protected:
             prepare(plugin->properties());
         window = std::make_unique<CMainDlg>(
             *plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
-        if (initialise)
+        if (initialise) {
             window->initialise();
+            // Lets the settings wizard that the start may post open and close before the test goes on.
+            QApplication::processEvents();
+        }
     }
     void closeWindow() {
         window.reset();
@@ -236,6 +248,7 @@ protected:
         return shown;
     }
 
+    QTimer wizardCloser;
     testing_support::CapturedLog log;
     testing_support::temp_dir folder;
     const std::filesystem::path settingsPath = folder / "varnolt.ini";

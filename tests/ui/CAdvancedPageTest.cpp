@@ -1,0 +1,86 @@
+#include "ui/CAdvancedPage.h"
+
+#include "mailbox/ImapServer.h"
+#include "skype/SkypeProperties.h"
+#include "tests/ui/WizardRig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ui {
+namespace {
+
+class CAdvancedPageTest : public ui_testing::WizardRig {};
+
+TEST_F(CAdvancedPageTest, AShorterIdlePeriodReachesTheRunningMailboxServerAtOnce) {
+    writeSettings("[CONNECTION]\nmail_server=gmail\n");
+    openWizard(COptionsWizard::advancedPage);
+    auto& server = dynamic_cast<mailbox::ImapServer&>(plugin->server());
+    EXPECT_EQ(server.chatActivePeriod(), 7200) << "the default choice";
+    find<QComboBox>("chatSavePeriod").setCurrentIndex(0);
+    next();
+    EXPECT_EQ(&plugin->server(), &server) << "no new server";
+    EXPECT_EQ(server.chatActivePeriod(), 1800);
+    EXPECT_EQ(plugin->properties().getChatSavePeriod(), 0);
+}
+
+TEST_F(CAdvancedPageTest, TheForwardLabelAndTheEnabledControlsFollowWhatGoesToTheMailbox) {
+    const struct {
+        const char* name;
+        std::string settings;
+        const char* label;
+        bool callNotes;
+        bool forwards;
+        bool period;
+    } rows[] = {
+        {"chats and calls", "", "Automatically forward calls and chats to e-mail(s):", true, true, true},
+        {"calls only", "[OTHER]\nrecord_to_server=false\n", "Automatically forward calls to e-mail(s):", true,
+         true, false},
+        {"chats only", "[CALL_HISTORY]\nrecord_to_server=false\n",
+         "Automatically forward chats to e-mail(s):", false, true, true},
+        {"offline", "[CONNECTION]\nmail_server=offline\n",
+         "Automatically forward calls and chats to e-mail(s):", false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(row.settings);
+        openWizard(COptionsWizard::advancedPage);
+        EXPECT_EQ(find<QLabel>("forwardsLabel").text().remove(u'&').toStdString(), row.label);
+        EXPECT_EQ(find<QWidget>("callNotes").isEnabled(), row.callNotes);
+        EXPECT_EQ(find<QWidget>("forwards").isEnabled(), row.forwards);
+        EXPECT_EQ(find<QWidget>("chatSavePeriod").isEnabled(), row.period);
+        EXPECT_EQ(find<QLineEdit>("forwards").placeholderText().toStdString(), "Optional");
+        closeWizard();
+    }
+}
+
+TEST_F(CAdvancedPageTest, TheChosenCallFolderAndTheOtherChoicesAreStored) {
+    writeSettings("");
+    const std::filesystem::path chosen = folder / "Calls été";
+    std::filesystem::create_directories(chosen);
+    openWizard(COptionsWizard::advancedPage);
+    QString pickerTitle;
+    ui_testing::whenShown<QFileDialog>([&](QFileDialog& picker) {
+        pickerTitle = picker.windowTitle();
+        picker.selectFile(QString::fromStdString(chosen.string()));
+        static_cast<QDialog&>(picker).accept();
+    });
+    find<QPushButton>("pickCallFolder").click();
+    EXPECT_EQ(pickerTitle.toStdString(), "Pick a Call Folder");
+    find<QLineEdit>("forwards").setText(QStringLiteral("boss@example.com"));
+    find<QCheckBox>("callNotes").setChecked(false);
+    next();
+    closeWizard();
+
+    skype::SkypeProperties stored(settingsPath.string());
+    EXPECT_EQ(stored.getCallFolder(), chosen);
+    EXPECT_EQ(stored.getForwards(), "boss@example.com");
+    EXPECT_FALSE(stored.isCallNotes());
+}
+
+} // namespace
+} // namespace ui

@@ -1,0 +1,155 @@
+#include "ui/CGeneralPage.h"
+
+#include "skype/SkypeProperties.h"
+#include "tests/ui/WizardRig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <gmock/gmock.h>
+
+namespace ui {
+namespace {
+
+using runtime::time;
+
+class CGeneralPageTest : public ui_testing::WizardRig {
+protected:
+    [[nodiscard]] skype::SkypeProperties& settings() const {
+        return static_cast<skype::SkypeProperties&>(plugin->properties());
+    }
+    [[nodiscard]] QCheckBox& exportChats() const { return find<QCheckBox>("exportChats"); }
+};
+
+constexpr time exportedUpTo{1700000000, 0};
+
+TEST_F(CGeneralPageTest, SavingMovesTheBookmarksOnlyBeforeTheFirstExport) {
+    const struct {
+        const char* name;
+        time history;
+        bool exportTicked;
+        const char* exportText;
+        bool historyMovedToNow;
+        bool callsMovedToNow;
+    } rows[] = {
+        {"never exported, export cleared", {}, false, "Export existing chats to mailbox", true, true},
+        {"never exported, export ticked", {}, true, "Export existing chats to mailbox", false, true},
+        {"exported before, re-export cleared", exportedUpTo, false, "Re-export existing chats to mailbox",
+         false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings("");
+        plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+        plugin->properties().setBookmark(row.history);
+        plugin->properties().setCallBookmark(exportedUpTo);
+        plugin->properties().close();
+        plugin.reset();
+        openWizard();
+        EXPECT_EQ(exportChats().text().remove(u'&').toStdString(), row.exportText);
+        EXPECT_EQ(exportChats().isChecked(), row.history.isZero()) << "ticked until the first export";
+        exportChats().setChecked(row.exportTicked);
+        const time before = time::now();
+        next();
+        ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
+        EXPECT_EQ(settings().getBookmark() >= before, row.historyMovedToNow);
+        if (!row.historyMovedToNow) {
+            EXPECT_EQ(settings().getBookmark(), row.history);
+        }
+        EXPECT_EQ(settings().getCallBookmark() >= before, row.callsMovedToNow);
+        EXPECT_EQ(settings().getCallBookmark() == exportedUpTo, !row.callsMovedToNow);
+        closeWizard();
+    }
+}
+
+// A full relogin puts a new server in place, which exports the history again from its start.
+TEST_F(CGeneralPageTest, ReExportStartsTheExportAgainOnce) {
+    writeSettings("");
+    plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+    plugin->properties().setBookmark(exportedUpTo);
+    plugin->properties().close();
+    plugin.reset();
+    openWizard();
+    const core::Server* before = &plugin->server();
+    exportChats().setChecked(true);
+    next();
+    ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
+    EXPECT_TRUE(settings().getBookmark().isZero());
+    const core::Server* after = &plugin->server();
+    EXPECT_NE(after, before) << "full relogin";
+    wizard->back();
+    next();
+    EXPECT_EQ(&plugin->server(), after) << "the export is restarted only once";
+}
+
+TEST_F(CGeneralPageTest, TheStorageChoiceIsStoredAsItsPair) {
+    const struct {
+        const char* name;
+        int storage;
+        bool toMailbox;
+        bool onPc;
+    } rows[] = {
+        {"mailbox and this PC", 0, true, true},
+        {"mailbox only", 1, true, false},
+        {"this PC only", 2, false, true},
+        {"none", 3, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings("");
+        openWizard();
+        find<QComboBox>("storage").setCurrentIndex(row.storage);
+        find<QComboBox>("recordingMode").setCurrentIndex(1);
+        find<QComboBox>("quality").setCurrentIndex(2);
+        next();
+        closeWizard();
+        skype::SkypeProperties stored(settingsPath.string());
+        EXPECT_EQ(stored.isRecordToServer(), row.toMailbox);
+        EXPECT_EQ(stored.isRecordLocally(), row.onPc);
+        EXPECT_EQ(stored.getRecordingMode(), core::RecordingMode::Confirm);
+        EXPECT_EQ(stored.getQuality(), 2);
+
+        openWizard();
+        EXPECT_EQ(find<QComboBox>("storage").currentIndex(), row.storage) << "read back";
+        closeWizard();
+    }
+}
+
+TEST_F(CGeneralPageTest, MailboxAndRecordingChoicesAreEnabledByTheirConditions) {
+    const struct {
+        const char* name;
+        std::string settings;
+        bool mailboxControls;
+        bool recordingControls;
+    } rows[] = {
+        {"mailbox, stored somewhere", "[CONNECTION]\nmail_server=gmail\n", true, true},
+        {"mailbox, stored nowhere",
+         "[CONNECTION]\nmail_server=gmail\n[CALL_HISTORY]\nrecord_to_server=false\nrecord_locally=false\n",
+         true, false},
+        {"offline, stored nowhere",
+         "[CONNECTION]\nmail_server=offline\n[CALL_HISTORY]\nrecord_to_server=false\nrecord_locally=false\n",
+         false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(row.settings);
+        openWizard();
+        for (const char* name : {"recordChats", "exportChats", "storage"})
+            EXPECT_EQ(find<QWidget>(name).isEnabled(), row.mailboxControls) << name;
+        for (const char* name : {"recordingMode", "quality", "recordingNotification"})
+            EXPECT_EQ(find<QWidget>(name).isEnabled(), row.recordingControls) << name;
+        closeWizard();
+    }
+}
+
+TEST_F(CGeneralPageTest, ChoosingNoStorageDisablesTheRecordingChoicesAtOnce) {
+    writeSettings("");
+    openWizard();
+    auto& storage = find<QComboBox>("storage");
+    storage.setCurrentIndex(3);
+    EXPECT_FALSE(find<QWidget>("quality").isEnabled());
+    storage.setCurrentIndex(1);
+    EXPECT_TRUE(find<QWidget>("quality").isEnabled());
+}
+
+} // namespace
+} // namespace ui

@@ -1,0 +1,259 @@
+#include "ui/CLoginPage.h"
+
+#include "skype/SkypeProperties.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/StandInBrowser.h"
+#include "tests/support/ini_value_on_disk.h"
+#include "tests/ui/WizardRig.h"
+#include "ui/CConnectDlg.h"
+#include "ui/CCustomServerDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolTip>
+#include <gmock/gmock.h>
+
+#include <optional>
+
+namespace ui {
+namespace {
+
+using core::MailProvider;
+using testing::ElementsAre;
+using ui_testing::processUntil;
+
+TEST(CLoginPageValidationTest, TheUserNameMustFitTheProvider) {
+    const struct {
+        const char* name;
+        MailProvider provider;
+        const char* user;
+        std::optional<const char*> error;
+    } rows[] = {
+        {"Gmail local part", MailProvider::Gmail, "john.smith", std::nullopt},
+        {"Gmail primary domain", MailProvider::Gmail, "john@gmail.com", std::nullopt},
+        {"Gmail alternative domain", MailProvider::Gmail, "john@googlemail.com", std::nullopt},
+        {"Gmail other domain", MailProvider::Gmail, "john@example.com",
+         "Invalid username format\nExample: john.smith"},
+        {"Google Apps without @", MailProvider::GoogleApps, "john",
+         "Invalid email address\nExample: john.smith@example.com"},
+        {"Google Apps address", MailProvider::GoogleApps, "john@example.com", std::nullopt},
+        {"custom without @", MailProvider::Custom, "saver",
+         "Invalid email address\nExample: john.smith@example.com"},
+        {"empty", MailProvider::Yahoo, "", "This field cannot be empty"},
+        {"offline needs no name", MailProvider::Offline, "", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto error = CLoginPage::validationError(row.provider, QString::fromUtf8(row.user));
+        ASSERT_EQ(error.has_value(), row.error.has_value());
+        if (error) {
+            EXPECT_EQ(error->toStdString(), *row.error);
+        }
+    }
+}
+
+class CLoginPageTest : public ui_testing::WizardRig {
+protected:
+    static constexpr const char* user = "saver@example.com";
+    static constexpr const char* password = "m4il-Secret";
+
+    [[nodiscard]] skype::SkypeProperties& settings() const {
+        return static_cast<skype::SkypeProperties&>(plugin->properties());
+    }
+    void choose(MailProvider provider) const {
+        find<QComboBox>("mailServer").setCurrentIndex(static_cast<int>(provider));
+    }
+    // Points the custom provider at the test's Dovecot through the dialog, trusting its CA.
+    void enterDovecotAccount(const std::string& typedPassword) {
+        choose(MailProvider::Custom);
+        ui_testing::whenShown<CCustomServerDlg>([&](CCustomServerDlg& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("imapAddress"))
+                ->setText(QString::fromStdString(dovecot.host()));
+            dialog.findChild<QSpinBox*>(QStringLiteral("imapPort"))->setValue(dovecot.imapsPort());
+            dialog.findChild<QSpinBox*>(QStringLiteral("attachmentLimit"))->setValue(25);
+            dialog.findChild<QLineEdit*>(QStringLiteral("caFile"))
+                ->setText(QString::fromStdString(dovecot.caFile().string()));
+            dialog.accept();
+        });
+        find<QPushButton>("editCustomServer").click();
+        find<QLineEdit>("user").setText(QString::fromLatin1(user));
+        find<QLineEdit>("password").setText(QString::fromStdString(typedPassword));
+    }
+
+    testing_support::DovecotServer dovecot;
+};
+
+TEST_F(CLoginPageTest, ALoginTheMailboxAndSkypeAcceptEndsOnTheStatusPage) {
+    dovecot.addUser(user, password);
+    addSkype();
+    openWizard(COptionsWizard::loginPage);
+    enterDovecotAccount(password);
+    next();
+    ASSERT_TRUE(processUntil([&] { return wizard->currentId() == COptionsWizard::statusPage; }));
+    EXPECT_EQ(plugin->getStatus().server.code, core::StatusCode::LoggedIn);
+
+    skype::SkypeProperties stored(settingsPath.string());
+    EXPECT_EQ(stored.getLogin().user, user);
+    EXPECT_EQ(stored.getMailServer().provider, MailProvider::Custom);
+    EXPECT_EQ(stored.getMailServer().recordingLimit, 26214399);
+    EXPECT_EQ(stored.getCaFile(), dovecot.caFile());
+    // The statistics child runs on its own; its line comes when it has.
+    ASSERT_TRUE(testing_support::waitFor([&] { return pings().size() == 2; }));
+    EXPECT_THAT(pings(), ElementsAre("stat/first_login_attempt", "stat/first_login_success"));
+    ASSERT_TRUE(testing_support::waitFor([&] { return !https.requests().empty(); }));
+    EXPECT_THAT(https.requests()[0].target,
+                testing::StartsWith("/register?user=saver%40example.com&notify=1"));
+}
+
+TEST_F(CLoginPageTest, ARejectedPasswordShowsTheMailboxErrorAndStays) {
+    dovecot.addUser(user, password);
+    addSkype();
+    openWizard(COptionsWizard::loginPage);
+    enterDovecotAccount("wrong");
+    std::optional<QString> shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    ui_testing::whenShown<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        icon = box.icon();
+        box.accept();
+    });
+    next();
+    ASSERT_TRUE(processUntil([&] { return shown.has_value() && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(shown->isEmpty());
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+    ASSERT_TRUE(testing_support::waitFor([&] { return pings().size() == 2; }));
+    EXPECT_EQ(pings()[1].rfind("stat/first_login_failure?cause=", 0), 0u) << pings()[1];
+}
+
+TEST_F(CLoginPageTest, OfflineSkipsTheMailboxAndEndsOnTheOfflineStatusPage) {
+    addSkype();
+    openWizard(COptionsWizard::loginPage);
+    choose(MailProvider::Offline);
+    bool mailboxWaited = false;
+    auto* poll = new QTimer(wizard.get());
+    QObject::connect(poll, &QTimer::timeout, [&mailboxWaited] {
+        auto* dialog = qobject_cast<CConnectDlg*>(QApplication::activeModalWidget());
+        if (dialog && dialog->findChild<QLabel*>(QStringLiteral("text"))->text().contains(u"Mail Server"))
+            mailboxWaited = true;
+    });
+    poll->start(5);
+    next();
+    ASSERT_TRUE(processUntil([&] { return wizard->currentId() == COptionsWizard::offlineStatusPage; }));
+    EXPECT_FALSE(mailboxWaited);
+    EXPECT_EQ(settings().getMailServer().provider, MailProvider::Offline);
+    wizard->back();
+    EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+}
+
+// The conversations go to a file instead of Gmail, so that the test stays on this machine; the tokens come
+// from the HTTPS test server through the stand-in browser.
+TEST_F(CLoginPageTest, AGmailLoginThroughTheBrowserStoresTheTokensProtectedOrStaysOnRefusal) {
+    const struct {
+        const char* name;
+        const char* browserAnswer;
+        int page;
+        const char* accessToken;
+    } rows[] = {
+        {"granted", "grant", COptionsWizard::statusPage, "ya29.page-A1"},
+        {"denied", "deny", COptionsWizard::loginPage, ""},
+    };
+    https.respond("/accounts/o/oauth2/auth", 200, "OK", "<html>Grant access?</html>");
+    https.respond("/oauth2/v3/token", 200, "OK",
+                  R"({"access_token": "ya29.page-A1", "refresh_token": "1/page-R2"})");
+    addSkype();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings("[CONNECTION]\nmail_server=gmail\noauth_authorization_host=" + https.baseAddress() +
+                      "accounts\noauth_token_host=" + https.baseAddress() +
+                      "\nca_file=" + https.caFile().string() +
+                      "\n[DEBUG]\noutfile=" + (folder / "chats.txt").string() + "\n");
+        testing_support::StandInBrowser browser(row.browserAnswer, https.caFile());
+        openWizard(COptionsWizard::loginPage);
+        find<QLineEdit>("user").setText(QStringLiteral("john.smith"));
+        find<QCheckBox>("browserAuthorization").setChecked(true);
+        bool warned = false;
+        if (row.page == COptionsWizard::loginPage)
+            ui_testing::whenShown<QMessageBox>([&](QMessageBox& box) {
+                warned = box.icon() == QMessageBox::Warning;
+                box.accept();
+            });
+        next();
+        ASSERT_TRUE(processUntil([&] {
+            return !QApplication::activeModalWidget() && (wizard->currentId() == row.page) &&
+                   (row.page == COptionsWizard::statusPage || warned);
+        }));
+        EXPECT_EQ(settings().getLogin().accessToken, row.accessToken);
+        const auto onDisk = testing_support::iniValueOnDisk(settingsPath, "LOGIN", "auth_token");
+        ASSERT_TRUE(onDisk.has_value());
+        if (*row.accessToken) {
+            EXPECT_FALSE(onDisk->empty());
+            EXPECT_EQ(onDisk->find(row.accessToken), std::string::npos) << "stored protected";
+        }
+        closeWizard();
+    }
+}
+
+TEST_F(CLoginPageTest, ABrokenRuleShowsAtTheUserNameAndKeepsThePage) {
+    writeSettings("");
+    openWizard(COptionsWizard::loginPage);
+    choose(MailProvider::GoogleApps);
+    find<QCheckBox>("browserAuthorization").setChecked(false);
+    find<QLineEdit>("user").setText(QStringLiteral("john"));
+    next();
+    EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_THAT(QToolTip::text().toStdString(), testing::HasSubstr("Unacceptable value"));
+    EXPECT_THAT(QToolTip::text().toStdString(), testing::HasSubstr("Invalid email address"));
+    EXPECT_TRUE(find<QLineEdit>("user").hasFocus());
+}
+
+TEST_F(CLoginPageTest, EachProviderGetsItsLayout) {
+    const struct {
+        const char* name;
+        MailProvider provider;
+        bool browserEnabled;
+        bool editShown;
+        bool userEnabled;
+        const char* userLabel;
+    } rows[] = {
+        {"Gmail", MailProvider::Gmail, true, false, true, "Username:"},
+        {"Google Apps", MailProvider::GoogleApps, true, false, true, "Email:"},
+        {"Yahoo", MailProvider::Yahoo, false, false, true, "Username:"},
+        {"custom", MailProvider::Custom, false, true, true, "Email:"},
+        {"offline", MailProvider::Offline, false, false, false, "Username:"},
+    };
+    writeSettings("[LOGIN]\nauth=true\n");
+    openWizard(COptionsWizard::loginPage);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        choose(row.provider);
+        auto& browser = find<QCheckBox>("browserAuthorization");
+        EXPECT_EQ(browser.isEnabled(), row.browserEnabled);
+        EXPECT_EQ(browser.isChecked(), row.browserEnabled) << "ticked as stored where offered";
+        EXPECT_EQ(find<QWidget>("editCustomServer").isVisible(), row.editShown);
+        EXPECT_EQ(find<QWidget>("seal").isVisible(), row.browserEnabled);
+        EXPECT_EQ(find<QWidget>("user").isEnabled(), row.userEnabled);
+        EXPECT_EQ(find<QLabel>("userLabel").text().remove(u'&').toStdString(), row.userLabel);
+        EXPECT_EQ(find<QWidget>("password").isEnabled(), row.userEnabled && !row.browserEnabled);
+    }
+}
+
+TEST_F(CLoginPageTest, TheBrowserBoxTurnsThePasswordOffAndOn) {
+    writeSettings("[LOGIN]\npwd=\n");
+    openWizard(COptionsWizard::loginPage);
+    choose(MailProvider::Gmail);
+    auto& browser = find<QCheckBox>("browserAuthorization");
+    for (const bool ticked : {true, false, true}) {
+        browser.setChecked(ticked);
+        EXPECT_EQ(find<QWidget>("password").isEnabled(), !ticked);
+        EXPECT_EQ(find<QWidget>("passwordLabel").isEnabled(), !ticked);
+    }
+}
+
+} // namespace
+} // namespace ui

@@ -1,0 +1,129 @@
+#include "ui/COptionsWizard.h"
+
+#include "tests/support/run_process.h"
+#include "tests/ui/WizardRig.h"
+#include "ui/CMainDlg.h"
+
+#include <QDesktopServices>
+#include <QTextBrowser>
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace ui {
+namespace {
+
+using ui_testing::processUntil;
+
+// Takes the addresses the wizard opens in place of the desktop's browser.
+class OpenedAddresses : public QTextBrowser {
+public:
+    OpenedAddresses() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "setSource"); }
+    ~OpenedAddresses() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    std::vector<std::string> addresses;
+
+protected:
+    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
+        addresses.push_back(address.toString().toStdString());
+    }
+};
+
+class COptionsWizardTest : public ui_testing::WizardRig {};
+
+// The tray window opens the wizard itself when nothing is configured yet.
+TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLoginPageLater) {
+    const struct {
+        const char* name;
+        bool settingsFileExists;
+        int page;
+        bool finishShown;
+    } rows[] = {
+        {"first run", false, COptionsWizard::generalPage, false},
+        {"later start without an account", true, COptionsWizard::loginPage, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(settingsPath);
+        if (row.settingsFileExists)
+            writeSettings("[OTHER]\nshow_tray_icon=false\n");
+        plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+        CMainDlg window(*plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+        int shownPage = -1;
+        bool finishShown = false;
+        QString title;
+        ui_testing::whenShown<COptionsWizard>([&](COptionsWizard& shown) {
+            shownPage = shown.currentId();
+            auto* finish = shown.button(QWizard::FinishButton);
+            finishShown = finish->isVisible() && finish->isEnabled();
+            title = shown.currentPage()->title();
+            shown.reject();
+        });
+        window.initialise();
+        ASSERT_TRUE(processUntil([&] { return shownPage >= 0 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(shownPage, row.page);
+        EXPECT_EQ(finishShown, row.finishShown);
+        EXPECT_EQ(title.toStdString(), row.page == 0 ? "General settings" : "Login");
+    }
+}
+
+TEST_F(COptionsWizardTest, PagesFollowInTheirOrderWithTheirTitles) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n");
+    openWizard();
+    EXPECT_EQ(wizard->windowTitle().toStdString(), "Varnolt");
+    const char* titles[] = {"General settings", "Advanced settings", "Login", "Status", "Status"};
+    for (int page = 0; page <= COptionsWizard::offlineStatusPage; ++page)
+        EXPECT_EQ(wizard->page(page)->title().toStdString(), titles[page]) << page;
+    EXPECT_EQ(wizard->page(COptionsWizard::loginPage)->subTitle().toStdString(),
+              "Please specify correct login information to save Skype recordings to your mailbox.");
+}
+
+TEST_F(COptionsWizardTest, AStartPageOutOfRangeIsIgnored) {
+    writeSettings("");
+    for (const int page : {-1, 5}) {
+        openWizard(page);
+        EXPECT_EQ(wizard->currentId(), COptionsWizard::generalPage) << page;
+        closeWizard();
+    }
+}
+
+TEST_F(COptionsWizardTest, HelpOpensTheSettingsHelpPage) {
+    writeSettings("");
+    openWizard();
+    OpenedAddresses opened;
+    wizard->button(QWizard::HelpButton)->click();
+    ASSERT_TRUE(processUntil([&] { return !opened.addresses.empty(); }));
+    EXPECT_THAT(opened.addresses, testing::ElementsAre(skype::SkypeExtPlugin::settingsHelpAddress()));
+}
+
+// Every page as a user sees it at the scale this program runs with, no text cut short.
+TEST_F(COptionsWizardTest, EveryPageShowsItsTextsWhole) {
+    writeSettings("[CONNECTION]\nmail_server=gmail\n");
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    const std::string suffix = scale && std::string(scale) == "2" ? "-200" : "-100";
+    const char* names[] = {"general", "advanced", "login", "status", "offline-status"};
+    for (int page = 0; page <= COptionsWizard::offlineStatusPage; ++page) {
+        SCOPED_TRACE(names[page]);
+        openWizard(page);
+        EXPECT_THAT(ui_testing::clippedTexts(*wizard), testing::IsEmpty());
+        ui_testing::screenshotOf(*wizard, std::string("wizard-") + names[page] + suffix);
+        closeWizard();
+    }
+}
+
+// Qt takes the scale when the application starts, so the pages are shown again by a second run of this
+// program with the scale doubled.
+TEST_F(COptionsWizardTest, EveryPageShowsItsTextsWholeAtDoubleScale) {
+    if (std::getenv("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "this run is the doubled one";
+    ASSERT_EQ(::setenv("QT_SCALE_FACTOR", "2", 1), 0);
+    const auto result =
+        testing_support::runProcess({std::filesystem::read_symlink("/proc/self/exe").string(),
+                                     "--gtest_filter=COptionsWizardTest.EveryPageShowsItsTextsWhole"});
+    ::unsetenv("QT_SCALE_FACTOR");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+} // namespace
+} // namespace ui

@@ -1,0 +1,51 @@
+#include "ui/CStatusPage.h"
+
+#include "plugin/MailboxWebAddress.h"
+#include "tests/ui/WizardRig.h"
+#include "ui/HyperlinkLabel.h"
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QTextBrowser>
+#include <gmock/gmock.h>
+
+namespace ui {
+namespace {
+
+// Takes the addresses the page opens in place of the desktop's browser.
+class OpenedAddresses : public QTextBrowser {
+public:
+    OpenedAddresses() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "setSource"); }
+    ~OpenedAddresses() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    std::vector<std::string> addresses;
+
+protected:
+    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
+        addresses.push_back(address.toString(QUrl::FullyEncoded).toStdString());
+    }
+};
+
+class CStatusPageTest : public ui_testing::WizardRig {};
+
+TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
+    writeSettings("[CONNECTION]\nmail_server=gmail\n[LOGIN]\nuser=john.smith\n");
+    openWizard(COptionsWizard::statusPage);
+    const skype::MailboxWebAddress mailbox(core::MailProvider::Gmail, "john.smith");
+    const struct {
+        const char* link;
+        std::string address;
+    } rows[] = {{"chatsLink", mailbox.chats()}, {"callsLink", mailbox.calls()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        OpenedAddresses opened;
+        QTest::mouseClick(&find<HyperlinkLabel>(row.link), Qt::LeftButton);
+        ASSERT_TRUE(ui_testing::processUntil([&] { return !opened.addresses.empty(); }));
+        EXPECT_THAT(opened.addresses, testing::ElementsAre(row.address));
+    }
+    EXPECT_THAT(mailbox.chats(), testing::EndsWith("#label/Skype+chats"));
+    EXPECT_FALSE(wizard->button(QWizard::NextButton)->isVisible()) << "the last page";
+    EXPECT_TRUE(wizard->button(QWizard::FinishButton)->isEnabled());
+}
+
+} // namespace
+} // namespace ui

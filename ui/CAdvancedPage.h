@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWizardPage>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace skype {
+class SkypeExtPlugin;
+}
+
+namespace ui {
+
+// "Advanced settings": call notes, how long a chat may idle before it is stored, forwarding addresses and
+// the folder of call recordings.
+class CAdvancedPage : public QWizardPage {
+    Q_OBJECT
+public:
+    explicit CAdvancedPage(skype::SkypeExtPlugin& plugin);
+
+    void initializePage() override;
+    bool validatePage() override;
+    // Going back keeps what the user changed here too.
+    void cleanupPage() override;
+
+private:
+    void buildControls();
+    void load();
+    void save();
+    void pickCallFolder();
+
+    skype::SkypeExtPlugin& plugin_;
+    QCheckBox* callNotes_;
+    QComboBox* chatSavePeriod_;
+    QLabel* forwardsLabel_;
+    QLineEdit* forwards_;
+    QLineEdit* callFolder_;
+    QPushButton* pickCallFolder_;
+};
+
+} // namespace ui
