@@ -1,6 +1,8 @@
 #include "ui/CGeneralPage.h"
 
 #include "skype/SkypeProperties.h"
+#include "tests/plugin/SkypeExtPluginImapRig.h"
+#include "tests/support/wait_for.h"
 #include "tests/ui/WizardRig.h"
 
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 namespace ui {
 namespace {
 
+using namespace std::chrono_literals;
 using runtime::time;
 
 class CGeneralPageTest : public ui_testing::WizardRig {
@@ -149,6 +152,51 @@ TEST_F(CGeneralPageTest, ChoosingNoStorageDisablesTheRecordingChoicesAtOnce) {
     EXPECT_FALSE(find<QWidget>("quality").isEnabled());
     storage.setCurrentIndex(1);
     EXPECT_TRUE(find<QWidget>("quality").isEnabled());
+}
+
+
+// The real plugin on a Dovecot account, with two chats of the past already exported.
+class CGeneralPageReExportTest : public skype_testing::SkypeExtPluginImapRig {
+protected:
+    static constexpr int64_t lastChat = 1700001000;
+
+    static void pastChats(sim::SkypeState& state) {
+        state.addUser({"me", "Me Myself"});
+        state.addUser({"bob", "Bob Builder"});
+        state.setCurrentUser("me");
+        state.addChat({"#me/$bob;1", 1700000000, "Plans", false, {"me", "bob"}, {"bob"}, {}});
+        state.addMessage({1001, "#me/$bob;1", "bob", "Bob Builder", "Lunch at noon?", 1700000000,
+                          sim::MessageStatus::Read, sim::MessageType::Said});
+        state.addChat({"#me/$bob;2", lastChat, "Trip", false, {"me", "bob"}, {"bob"}, {}});
+        state.addMessage({2001, "#me/$bob;2", "bob", "Bob Builder", "Tickets booked", lastChat,
+                          sim::MessageStatus::Read, sim::MessageType::Said});
+    }
+
+    testing_support::HttpsServer https;
+    web::NorvaneServerImpl service{{https.baseAddress(), "/bin/true", https.caFile()}};
+};
+
+// The full relogin exports every chat again; the mailbox finds each stored already and keeps one copy.
+TEST_F(CGeneralPageReExportTest, ReExportedChatsAreFoundStoredAndNotStoredTwice) {
+    useMailbox();
+    startPlugin();
+    connectClient(&pastChats);
+    ASSERT_TRUE(testing_support::waitFor([&] { return mails("Skype chats").size() == 2; }));
+    ASSERT_EQ(chatBookmark(), lastChat);
+
+    COptionsWizard wizard(*plugin, service);
+    wizard.setStartPage(COptionsWizard::generalPage);
+    wizard.show();
+    auto* exportChats = wizard.findChild<QCheckBox*>(QStringLiteral("exportChats"));
+    ASSERT_NE(exportChats, nullptr);
+    exportChats->setChecked(true);
+    wizard.button(QWizard::NextButton)->click();
+    ASSERT_EQ(wizard.currentId(), COptionsWizard::advancedPage);
+
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return log.countMentioning("duplicated chat detected") == 2 && chatBookmark() == lastChat; }, 60s))
+        << "both chats were exported again and found stored";
+    EXPECT_EQ(mails("Skype chats").size(), 2u);
 }
 
 } // namespace
