@@ -2,10 +2,13 @@
 #include "app/MainWindowService.h"
 #include "app/TerminationSignal.h"
 #include "core/IniProperties.h"
+#include "core/SettingsKeys.h"
+#include "core/IniProperties.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/log.h"
 #include "ui/CMainDlg.h"
 #include "ui/windowHelpers.h"
+#include "web/NorvaneServerImpl.h"
 #include "web/GoogleContactApi.h"
 #include "web/OAuth.h"
 
@@ -26,11 +29,20 @@ ui::ContactLoader contactLoader(core::Plugin& plugin) {
     };
 }
 
+// The maker's service as the settings name it: registrations and statistics pings go there.
+void configureServices(core::IniProperties& settings) {
+    web::norvane_options options;
+    if (std::string base = settings.getConnectionText(core::settings_keys::serviceBase); !base.empty())
+        options.serviceBase = std::move(base);
+    options.caFile = settings.getCaFile();
+    web::NorvaneServerImpl::instance().configure(std::move(options));
+}
+
 // The loop ends through "Exit" or the end of the session, both normal ends of the program. The window is
 // published through `shown` while it exists.
 int runTrayApplication(const std::filesystem::path& settingsPath, ui::CMainDlg*& shown) {
     skype::SkypeExtPlugin plugin(settingsPath.string());
-    (void)plugin.properties();
+    configureServices(static_cast<core::IniProperties&>(plugin.properties()));
     ui::CMainDlg window(plugin, contactLoader(plugin));
     MainWindowService service(window);
     if (!service.publish())

@@ -142,8 +142,10 @@ void CMainDlg::initialise() {
         (void)plugin_.start();
         return;
     }
-    const int startPage = skypeSettings().isFirstRun() ? firstRunPage : loginPage;
-    post([this, startPage] { onCommand(TrayCommand::settings, startPage); });
+    const bool firstRun = skypeSettings().isFirstRun();
+    if (firstRun)
+        web::NorvaneServerImpl::instance().navigate("stat/first_run");
+    post([this, startPage = firstRun ? firstRunPage : loginPage] { onCommand(TrayCommand::settings, startPage); });
 }
 
 // The login page may have put its own observer in place, so the window registers again after it.

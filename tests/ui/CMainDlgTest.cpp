@@ -15,6 +15,7 @@
 #include "ui/COptionsWizard.h"
 #include "ui/TrayIcons.h"
 #include "ui/indicator/TrayIndicator.h"
+#include "web/NorvaneServerImpl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,6 +171,10 @@ protected:
                 wizard->reject();
         });
         wizardCloser.start(10);
+        // Statistics pings start "<program> -navigate <path>": here a script that writes the path down.
+        std::ofstream(pingScript) << "#!/bin/sh\necho \"$2\" >> '" << pingsFile.string() << "'\n";
+        std::filesystem::permissions(pingScript, std::filesystem::perms::owner_all);
+        web::NorvaneServerImpl::instance().configure({web::service_addresses::defaultServiceBase, pingScript, {}});
     }
     void SetUp() override { resetIndicator(); }
     void TearDown() override { closeWindow(); }
@@ -251,6 +256,8 @@ protected:
     QTimer wizardCloser;
     testing_support::CapturedLog log;
     testing_support::temp_dir folder;
+    const std::filesystem::path pingScript = folder / "navigate.sh";
+    const std::filesystem::path pingsFile = folder / "pings.txt";
     const std::filesystem::path settingsPath = folder / "varnolt.ini";
     const std::filesystem::path callFolder = folder / "calls";
     testing_support::DBusSession bus;
@@ -723,6 +730,11 @@ TEST_F(CMainDlgTest, TheSkypeAccessDialogClosesWhenSkypeConnects) {
 
 TEST_F(CMainDlgTest, TheFirstRunEndsWithABalloonThatOpensTheRecordings) {
     openWindow();
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream pings(pingsFile);
+        std::string path;
+        return std::getline(pings, path) && path == "stat/first_run";
+    })) << "the first start is counted";
     std::filesystem::create_directories(plugin->properties().getCallFolder());
     EXPECT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 0"); }));
     QWidget* balloon = nullptr;
