@@ -294,8 +294,9 @@ TEST_F(CallRecordingManagerTest, TheOutputMayReconnectOrConnectTwiceAndTheRecord
     ASSERT_TRUE(sentAfter(3200));
     ASSERT_TRUE(client.skype.reconnectAudio(5, sim::AudioChannelKind::Output));
     ASSERT_TRUE(testing_support::waitFor([&] { return output().connections == 2; }));
-    ASSERT_TRUE(testing_support::waitFor(
-        [&] { return log.contains("W Stream_output::handle_read() socket close"); }));
+    // The closed connection's end may be read before or after the new one is taken; either way the new one
+    // is taken before the output connects a second time.
+    ASSERT_TRUE(testing_support::waitFor([&] { return log.count("I Stream_output::handle_accept()") == 2; }));
     ASSERT_TRUE(client.skype.connectAudioAgain(5, sim::AudioChannelKind::Output));
     ASSERT_TRUE(testing_support::waitFor([&] { return output().connections == 3; }));
     ASSERT_TRUE(sentAfter(output().bytesSent + 16000));
