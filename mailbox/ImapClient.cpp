@@ -118,6 +118,30 @@ bool startTlsWhenOffered(mailimap& session, const imap_endpoint& endpoint, const
     return true;
 }
 
+// The number, UID and header text of each message in a FETCH answer.
+std::vector<message_headers> headersOf(clist* messages) {
+    std::vector<message_headers> headers;
+    if (messages == nullptr)
+        return headers;
+    for (clistiter* at = clist_begin(messages); at != nullptr; at = clist_next(at)) {
+        const auto* message = static_cast<mailimap_msg_att*>(clist_content(at));
+        message_headers& entry = headers.emplace_back(message_headers{message->att_number, 0, {}});
+        for (clistiter* item = clist_begin(message->att_list); item != nullptr; item = clist_next(item)) {
+            const auto* attribute = static_cast<mailimap_msg_att_item*>(clist_content(item));
+            if (attribute->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC)
+                continue;
+            const mailimap_msg_att_static& value = *attribute->att_data.att_static;
+            if (value.att_type == MAILIMAP_MSG_ATT_UID)
+                entry.uid = value.att_data.att_uid;
+            else if (value.att_type == MAILIMAP_MSG_ATT_BODY_SECTION &&
+                     value.att_data.att_body_section->sec_body_part != nullptr)
+                entry.text.assign(value.att_data.att_body_section->sec_body_part,
+                                  value.att_data.att_body_section->sec_length);
+        }
+    }
+    return headers;
+}
+
 } // namespace
 
 void ImapClient::session_deleter::operator()(mailimap* session) const {
@@ -278,12 +302,36 @@ bool ImapClient::select(std::string_view folder) {
     if (!begin("SELECT failed", {folder}))
         return false;
     const auto name = wireName(folder, "SELECT failed");
-    return name && finish(mailimap_select(session_.get(), name->c_str()), "SELECT failed");
+    if (!name || !finish(mailimap_select(session_.get(), name->c_str()), "SELECT failed"))
+        return false;
+    uidsSticky_ = traffic_->response.find("[UIDNOTSTICKY]") == std::string::npos;
+    return true;
 }
 
 uint32_t ImapClient::messageCount() const {
     return session_ && session_->imap_selection_info != nullptr ? session_->imap_selection_info->sel_exists
                                                                 : 0;
+}
+
+selected_folder ImapClient::selectedFolder() const {
+    if (!session_ || session_->imap_selection_info == nullptr)
+        return {};
+    const mailimap_selection_info& info = *session_->imap_selection_info;
+    return {info.sel_uidvalidity, info.sel_uidnext, uidsSticky_};
+}
+
+std::optional<bool> ImapClient::supportsUidPlus() {
+    if (!begin("CAPABILITY failed"))
+        return std::nullopt;
+    if (!knowsCapabilities(*session_)) {
+        mailimap_capability_data* capabilities = nullptr;
+        const int result = mailimap_capability(session_.get(), &capabilities);
+        if (capabilities != nullptr)
+            mailimap_capability_data_free(capabilities);
+        if (!finish(result, "CAPABILITY failed"))
+            return std::nullopt;
+    }
+    return mailimap_has_uidplus(session_.get()) != 0;
 }
 
 std::optional<std::vector<uint32_t>> ImapClient::searchHeader(std::string_view field,
@@ -320,22 +368,46 @@ std::optional<std::vector<message_headers>> ImapClient::fetchHeaders(uint32_t fi
     const clist_ptr messages(found, mailimap_fetch_list_free);
     if (!finish(result, "FETCH failed"))
         return std::nullopt;
-    std::vector<message_headers> headers;
-    for (clistiter* at = clist_begin(found); at != nullptr; at = clist_next(at)) {
-        const auto* message = static_cast<mailimap_msg_att*>(clist_content(at));
-        message_headers& entry = headers.emplace_back(message_headers{message->att_number, {}});
-        for (clistiter* item = clist_begin(message->att_list); item != nullptr; item = clist_next(item)) {
-            const auto* attribute = static_cast<mailimap_msg_att_item*>(clist_content(item));
-            if (attribute->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC ||
-                attribute->att_data.att_static->att_type != MAILIMAP_MSG_ATT_BODY_SECTION)
-                continue;
-            const mailimap_msg_att_body_section* section =
-                attribute->att_data.att_static->att_data.att_body_section;
-            if (section->sec_body_part != nullptr)
-                entry.text.assign(section->sec_body_part, section->sec_length);
-        }
-    }
-    return headers;
+    return headersOf(found);
+}
+
+std::optional<std::vector<message_headers>> ImapClient::fetchFieldFromUid(uint32_t firstUid,
+                                                                          std::string_view field) {
+    if (!begin("UID FETCH failed", {field}))
+        return std::nullopt;
+    // 0 stands for "*"; the lists own their strings.
+    const etpan_ptr<mailimap_set, mailimap_set_free> uids(mailimap_set_new_interval(firstUid, 0));
+    clist* fields = clist_new();
+    clist_append(fields, ::strndup(field.data(), field.size()));
+    const etpan_ptr<mailimap_fetch_type, mailimap_fetch_type_free> what(
+        mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(what.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(
+        what.get(), mailimap_fetch_att_new_body_peek_section(
+                        mailimap_section_new_header_fields(mailimap_header_list_new(fields))));
+    return fetchByUid(uids.get(), what.get());
+}
+
+std::optional<bool> ImapClient::holdsUid(uint32_t uid) {
+    if (!begin("UID FETCH failed"))
+        return std::nullopt;
+    const etpan_ptr<mailimap_set, mailimap_set_free> uids(mailimap_set_new_single(uid));
+    const etpan_ptr<mailimap_fetch_type, mailimap_fetch_type_free> what(
+        mailimap_fetch_type_new_fetch_att(mailimap_fetch_att_new_uid()));
+    const auto found = fetchByUid(uids.get(), what.get());
+    if (!found)
+        return std::nullopt;
+    return std::ranges::any_of(*found, [uid](const message_headers& message) { return message.uid == uid; });
+}
+
+std::optional<std::vector<message_headers>> ImapClient::fetchByUid(mailimap_set* uids,
+                                                                   mailimap_fetch_type* what) {
+    clist* found = nullptr;
+    const int result = mailimap_uid_fetch(session_.get(), uids, what, &found);
+    const clist_ptr messages(found, mailimap_fetch_list_free);
+    if (!finish(result, "UID FETCH failed"))
+        return std::nullopt;
+    return headersOf(found);
 }
 
 std::optional<uint32_t> ImapClient::append(std::string_view folder, std::string_view message,

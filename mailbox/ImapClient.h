@@ -15,6 +15,8 @@
 #include <vector>
 
 struct mailimap;
+struct mailimap_fetch_type;
+struct mailimap_set;
 
 namespace mailbox {
 
@@ -32,7 +34,15 @@ enum class message_numbering { sequence, uid };
 
 struct message_headers {
     uint32_t sequenceNumber = 0;
-    std::string text; // the header section as the server sent it
+    uint32_t uid = 0; // when the fetch asked for it
+    std::string text; // the header section, or the fields asked for, as the server sent them
+};
+
+// What the server said of the selected folder's UIDs when it was selected; 0 where it said nothing.
+struct selected_folder {
+    uint32_t uidValidity = 0;
+    uint32_t uidNext = 0;
+    bool uidsSticky = true; // false when the server warned that the folder keeps no UIDs (UIDNOTSTICKY)
 };
 
 // One IMAP session over libetpan. A connection that does not start with TLS switches to it with STARTTLS
@@ -74,11 +84,21 @@ public:
     [[nodiscard]] bool select(std::string_view folder);
     // The number of messages in the selected folder, as the server last reported it.
     [[nodiscard]] uint32_t messageCount() const;
+    [[nodiscard]] selected_folder selectedFolder() const;
+    // Whether the server reports the UIDs of appended mails (UIDPLUS); asks for its capabilities when they
+    // are not known yet.
+    [[nodiscard]] std::optional<bool> supportsUidPlus();
     // Sequence numbers of the messages whose header field contains the value.
     [[nodiscard]] std::optional<std::vector<uint32_t>> searchHeader(std::string_view field,
                                                                     std::string_view value);
     // Headers of up to count messages from the first, without marking them seen.
     [[nodiscard]] std::optional<std::vector<message_headers>> fetchHeaders(uint32_t first, uint32_t count);
+    // One header field, with the UID, of every message whose UID is firstUid or above, without marking them
+    // seen. As IMAP defines "firstUid:*", the folder's last message is among them even when its UID is lower.
+    [[nodiscard]] std::optional<std::vector<message_headers>> fetchFieldFromUid(uint32_t firstUid,
+                                                                                std::string_view field);
+    // Whether the selected folder still holds the message with this UID.
+    [[nodiscard]] std::optional<bool> holdsUid(uint32_t uid);
     // The UID of the stored message when the server reports it (UIDPLUS), otherwise 0.
     [[nodiscard]] std::optional<uint32_t> append(std::string_view folder, std::string_view message,
                                                  std::span<const message_flag> flags,
@@ -107,6 +127,8 @@ private:
     [[nodiscard]] bool finish(int result, const char* failure);
     [[nodiscard]] bool fail(std::vector<std::string> errors);
     [[nodiscard]] int exchangeRaw(std::string_view command);
+    [[nodiscard]] std::optional<std::vector<message_headers>> fetchByUid(mailimap_set* uids,
+                                                                         mailimap_fetch_type* what);
     // The folder name in modified UTF-7; nothing, with the failure reported, when it is not UTF-8.
     [[nodiscard]] std::optional<std::string> wireName(std::string_view folder, const char* failure);
     void drop();
@@ -115,6 +137,7 @@ private:
     std::unique_ptr<imap_traffic> traffic_;
     std::unique_ptr<mailimap, session_deleter> session_;
     bool encrypted_ = false;
+    bool uidsSticky_ = true;
 };
 
 } // namespace mailbox

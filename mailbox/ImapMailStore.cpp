@@ -1,6 +1,7 @@
 #include "mailbox/ImapMailStore.h"
 
 #include "mailbox/ImapClient.h"
+#include "mailbox/MessageIdIndex.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
 
@@ -17,19 +18,20 @@ constexpr const char* messageIdField = "MESSAGE-ID";
 void ImapMailStore::select(const std::string& folder) {
     if (!client_.select(folder))
         throw runtime::pruntime_error(client_.lastError());
+    messageIds_.selected(folder);
 }
 
 bool ImapMailStore::contains(const std::string& messageId) {
-    const auto found = client_.searchHeader(messageIdField, messageId);
-    if (!found)
-        throw runtime::pruntime_error(client_.lastError());
-    return !found->empty();
+    return messageIds_.contains(messageId);
 }
 
-uint32_t ImapMailStore::append(const std::string& folder, const std::string& mimeText,
-                               const runtime::time& internalDate, const char* operation) {
-    if (const auto uid = client_.append(folder, mimeText, {}, internalDate))
+uint32_t ImapMailStore::append(const std::string& folder, const std::string& messageId,
+                               const std::string& mimeText, const runtime::time& internalDate,
+                               const char* operation) {
+    if (const auto uid = client_.append(folder, mimeText, {}, internalDate)) {
+        messageIds_.appended(messageId, *uid);
         return *uid;
+    }
     if (!client_.isConnected())
         throw runtime::pruntime_error(client_.lastError());
     runtime::logWarning("%s failed: %s", operation, client_.lastError().c_str());

@@ -1,9 +1,9 @@
 #include "mailbox/ImapPolicy.h"
 
 #include "mailbox/ImapClient.h"
+#include "mailbox/ImapMailStore.h"
 #include "mailbox/LoginErrorPhrases.h"
 #include "runtime/log.h"
-#include "runtime/pruntime_error.h"
 
 #include <array>
 
@@ -41,11 +41,8 @@ void ImapPolicy::deleteChat(uint32_t number, bool byUid) {
         runtime::logError("ImapPolicy::deleteChat() Delete failed: %s", client_.lastError().c_str());
 }
 
-bool ImapPolicy::isDuplicate(const std::string& messageId) {
-    const auto found = client_.searchHeader("MESSAGE-ID", messageId);
-    if (!found)
-        throw runtime::pruntime_error(client_.lastError());
-    return !found->empty();
+bool ImapPolicy::isDuplicate(const std::string& messageId, ImapMailStore& store) {
+    return store.contains(messageId);
 }
 
 std::string ImapPolicy::contactAddress(const std::string& handle) const {

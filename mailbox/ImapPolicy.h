@@ -8,6 +8,7 @@
 namespace mailbox {
 
 class ImapClient;
+class ImapMailStore;
 
 // What differs between mail providers, for a custom IMAP server; the providers' policies derive from it.
 // One policy lives for one login and works on the worker's IMAP client, which outlives it.
@@ -26,9 +27,9 @@ public:
     // After a successful login.
     virtual void afterLogin(const core::LoginData& login);
     virtual void deleteChat(uint32_t number, bool byUid);
-    // Whether the selected folder holds a mail with this Message-Id (angle brackets included); throws
-    // pruntime_error when the server cannot tell.
-    [[nodiscard]] virtual bool isDuplicate(const std::string& messageId);
+    // Whether the selected folder holds a mail with this Message-Id (angle brackets included), by default
+    // as the store finds it; throws pruntime_error when the server cannot tell.
+    [[nodiscard]] virtual bool isDuplicate(const std::string& messageId, ImapMailStore& store);
     [[nodiscard]] virtual std::string contactAddress(const std::string& handle) const;
     [[nodiscard]] virtual int32_t chatPeriod() const;
 

@@ -8,21 +8,23 @@
 
 namespace mailbox {
 
-ImapSaver::ImapSaver(ImapClient& client, ImapPolicy& policy, forwarding_account account, Forwarder* forwarder)
-    : client_(client), policy_(policy), account_(std::move(account)), forwarder_(forwarder) {}
+ImapSaver::ImapSaver(ImapClient& client, ImapPolicy& policy, MessageIdIndex& messageIds,
+                     forwarding_account account, Forwarder* forwarder)
+    : client_(client), policy_(policy), messageIds_(messageIds), account_(std::move(account)),
+      forwarder_(forwarder) {}
 
 void ImapSaver::storeChat(const core::Chat& chat, const std::function<void()>& stored) {
     const std::string folder = chat.folder().empty() ? policy_.chatsFolder() : chat.folder();
-    ImapMailStore store(client_);
+    ImapMailStore store(client_, messageIds_);
     store.select(folder);
     const ChatMail mail(chat, account_.ownerAddress, contactAddress());
     const std::string mimeText = mail.mimeText();
-    if (policy_.isDuplicate(mail.messageId())) {
+    if (policy_.isDuplicate(mail.messageId(), store)) {
         runtime::logInfo("duplicated chat detected, pretend to save");
         stored();
     } else {
-        const uint32_t uid =
-            store.append(folder, mimeText, chat.firstMessageTime(), "ImapServer::doSaveChat()");
+        const uint32_t uid = store.append(folder, mail.messageId(), mimeText, chat.firstMessageTime(),
+                                          "ImapServer::doSaveChat()");
         stored();
         if (chat.flagged())
             store.flag(mail.messageId(), uid);
@@ -38,7 +40,7 @@ RecordingMail ImapSaver::recordingMail(const core::CallRecord& call) const {
 void ImapSaver::storeRecording(const core::CallRecord& call, const RecordingMail& mail,
                                const RecordingFile& file) {
     const std::string folder = call.folder.empty() ? policy_.callsFolder() : call.folder;
-    ImapMailStore store(client_);
+    ImapMailStore store(client_, messageIds_);
     store.select(folder);
     const std::string messageId = mail.messageId(file);
     if (store.contains(messageId)) {
@@ -46,7 +48,8 @@ void ImapSaver::storeRecording(const core::CallRecord& call, const RecordingMail
         return;
     }
     const std::string mimeText = mail.mimeText(file);
-    const uint32_t uid = store.append(folder, mimeText, call.startTime, "ImapServer::doSaveRecording()");
+    const uint32_t uid =
+        store.append(folder, messageId, mimeText, call.startTime, "ImapServer::doSaveRecording()");
     if (call.flagged)
         store.flag(messageId, uid);
     if (forwarder_ != nullptr && !call.forwards.empty())

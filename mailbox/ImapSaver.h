@@ -14,6 +14,7 @@ namespace mailbox {
 class Forwarder;
 class ImapClient;
 class ImapPolicy;
+class MessageIdIndex;
 
 // Stores chats and recordings in the account's folders over a logged-in connection: the folder, the
 // duplicate check, the append with the internal date, the flag and the hand-off for forwarding. Failures
@@ -22,7 +23,8 @@ class ImapPolicy;
 class ImapSaver {
 public:
     // forwarder: null when the creator wants nothing forwarded.
-    ImapSaver(ImapClient& client, ImapPolicy& policy, forwarding_account account, Forwarder* forwarder);
+    ImapSaver(ImapClient& client, ImapPolicy& policy, MessageIdIndex& messageIds, forwarding_account account,
+              Forwarder* forwarder);
 
     // stored runs once the chat is in the folder, appended now or found there already.
     void storeChat(const core::Chat& chat, const std::function<void()>& stored);
@@ -34,6 +36,7 @@ private:
 
     ImapClient& client_;
     ImapPolicy& policy_;
+    MessageIdIndex& messageIds_;
     forwarding_account account_;
     Forwarder* forwarder_;
 };

@@ -6,6 +6,7 @@
 #include "mailbox/ImapLoginNames.h"
 #include "mailbox/ImapPolicyFactory.h"
 #include "mailbox/ImapSaver.h"
+#include "mailbox/MessageIdIndex.h"
 #include "mailbox/TokenRefresher.h"
 #include "recording/mp3_duration.h"
 #include "runtime/log.h"
@@ -199,6 +200,7 @@ void ImapServer::logIn(const Event& request, bool reacknowledge) {
         login_ = request;
         policy_.reset();
         policy_ = createImapPolicy(login_.mailServer.provider, client_);
+        messageIds_ = std::make_unique<MessageIdIndex>(client_);
         ownerAddress_ = mailboxAddress(login_.login.user, login_.mailServer.domain);
         connect();
         policy_->beforeLogin(login_.login);
@@ -336,6 +338,7 @@ void ImapServer::endSession() {
     const StatusCode before = getStatus().code;
     client_.logout();
     policy_.reset();
+    messageIds_.reset();
     client_ = ImapClient();
     tray_.setWarning({});
     setStatus({StatusCode::LoggedOut, "Logged out"});
@@ -495,7 +498,7 @@ void ImapServer::checkConnection() {
 ImapSaver ImapServer::saver() {
     if (!policy_)
         throw runtime::pruntime_error("not logged in to the mail server");
-    return ImapSaver(client_, *policy_, {login_.login, login_.mailServer, ownerAddress_},
+    return ImapSaver(client_, *policy_, *messageIds_, {login_.login, login_.mailServer, ownerAddress_},
                      options_.forwarder.get());
 }
 

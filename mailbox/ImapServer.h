@@ -31,6 +31,8 @@ class TrayIndicator;
 
 namespace mailbox {
 
+class MessageIdIndex;
+
 class TokenRefresher;
 
 struct imap_server_options {
@@ -124,6 +126,8 @@ private:
     runtime::msg_queue<std::unique_ptr<Event>> events_;
     ImapClient client_;
     std::unique_ptr<ImapPolicy> policy_;
+    // Per login, like the policy: a new connection reads each folder afresh.
+    std::unique_ptr<MessageIdIndex> messageIds_;
     ui::TrayIndicator& tray_;
     ImapCallback callback_;
     Event login_{Event::kind::Login};

@@ -14,7 +14,7 @@ public:
 
     [[nodiscard]] std::string translateLoginError(const std::string& error) override;
     void beforeLogin(const core::LoginData& login) override;
-    [[nodiscard]] bool isDuplicate(const std::string& messageId) override;
+    [[nodiscard]] bool isDuplicate(const std::string& messageId, ImapMailStore& store) override;
 };
 
 } // namespace mailbox

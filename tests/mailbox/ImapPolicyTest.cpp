@@ -3,7 +3,9 @@
 #include "mailbox/AolPolicy.h"
 #include "mailbox/GmailPolicy.h"
 #include "mailbox/ImapDisplayText.h"
+#include "mailbox/ImapMailStore.h"
 #include "mailbox/ImapPolicyFactory.h"
+#include "mailbox/MessageIdIndex.h"
 #include "mailbox/YahooPolicy.h"
 #include "runtime/pruntime_error.h"
 #include "tests/mailbox/PolicyScripts.h"
@@ -46,7 +48,7 @@ TEST(ImapPolicyTest, AnUnmatchedReportIsShownAsItsErrorsAndTheServersResponse) {
     EXPECT_THAT(display, testing::Not(testing::HasSubstr("CDATA")));
 }
 
-TEST(ImapPolicyTest, DuplicateSearchesTheMessageIdAndFailsWhenTheServerCannotSearch) {
+TEST(ImapPolicyTest, DuplicateIsWhatTheStoreFindsAndFailsWhenTheServerCannotSearch) {
     ScriptedImapServer server(
         {preauthGreeting, "C: {tag} SELECT {*}", "S: * 4 EXISTS", "S: {tag} OK [READ-WRITE] SELECT completed",
          "C: {tag} SEARCH HEADER MESSAGE-ID {*}<a@varnolt.example>{*}", "S: * SEARCH 4",
@@ -57,10 +59,12 @@ TEST(ImapPolicyTest, DuplicateSearchesTheMessageIdAndFailsWhenTheServerCannotSea
     ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
     ASSERT_TRUE(client.select("Skype chats")) << client.lastError();
     ImapPolicy policy(client);
+    MessageIdIndex index(client);
+    ImapMailStore store(client, index);
 
-    EXPECT_TRUE(policy.isDuplicate("<a@varnolt.example>"));
-    EXPECT_FALSE(policy.isDuplicate("<c@varnolt.example>"));
-    EXPECT_THROW((void)policy.isDuplicate("<d@varnolt.example>"), runtime::pruntime_error);
+    EXPECT_TRUE(policy.isDuplicate("<a@varnolt.example>", store));
+    EXPECT_FALSE(policy.isDuplicate("<c@varnolt.example>", store));
+    EXPECT_THROW((void)policy.isDuplicate("<d@varnolt.example>", store), runtime::pruntime_error);
     EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
 }
 

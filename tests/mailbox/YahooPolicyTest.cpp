@@ -1,5 +1,7 @@
 #include "mailbox/YahooPolicy.h"
 
+#include "mailbox/ImapMailStore.h"
+#include "mailbox/MessageIdIndex.h"
 #include "runtime/pruntime_error.h"
 #include "tests/mailbox/PolicyScripts.h"
 
@@ -12,6 +14,13 @@ namespace {
 
 using namespace mailbox_testing;
 using testing_support::ScriptedImapServer;
+
+// The policy's answer with a store that it must not need.
+bool isDuplicate(YahooPolicy& policy, ImapClient& client, const std::string& messageId) {
+    MessageIdIndex index(client);
+    ImapMailStore store(client, index);
+    return policy.isDuplicate(messageId, store);
+}
 
 class YahooPolicyPhraseTest : public testing::TestWithParam<phrase_case> {};
 
@@ -97,7 +106,7 @@ TEST_P(YahooPolicyWindowTest, LooksOnlyAtTheLastFiveMails) {
     ASSERT_TRUE(client.select("Skype chats")) << client.lastError();
     YahooPolicy policy(client);
 
-    EXPECT_EQ(policy.isDuplicate(row.sought), row.duplicate);
+    EXPECT_EQ(isDuplicate(policy, client, row.sought), row.duplicate);
     EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
 }
 
@@ -117,7 +126,8 @@ TEST(YahooPolicyTest, AnEmptyFolderHoldsNoDuplicateAndAFailedFetchRaises) {
     ImapClient client;
     ASSERT_TRUE(client.connect(endpointOf(empty))) << client.lastError();
     ASSERT_TRUE(client.select("Skype chats")) << client.lastError();
-    EXPECT_FALSE(YahooPolicy(client).isDuplicate("<m1@varnolt.example>"));
+    YahooPolicy emptyPolicy(client);
+    EXPECT_FALSE(isDuplicate(emptyPolicy, client, "<m1@varnolt.example>"));
 
     ScriptedImapServer refusing(selectedWith(2, "1:2"));
     ImapClient other;
@@ -125,7 +135,7 @@ TEST(YahooPolicyTest, AnEmptyFolderHoldsNoDuplicateAndAFailedFetchRaises) {
     ASSERT_TRUE(other.connect(endpointOf(refusing))) << other.lastError();
     ASSERT_TRUE(other.select("Skype chats")) << other.lastError();
     YahooPolicy policy(other);
-    EXPECT_THROW((void)policy.isDuplicate("<m1@varnolt.example>"), runtime::pruntime_error);
+    EXPECT_THROW((void)isDuplicate(policy, other, "<m1@varnolt.example>"), runtime::pruntime_error);
 }
 
 } // namespace
