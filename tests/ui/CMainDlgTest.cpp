@@ -10,6 +10,7 @@
 #include "tests/support/XvfbDisplay.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
+#include "tests/ui/OpenedAddresses.h"
 #include "ui/CCallNotesDlg.h"
 #include "ui/CConnectDlg.h"
 #include "ui/COptionsWizard.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTextBrowser>
 #include <QTimer>
 #include <gmock/gmock.h>
 
@@ -49,6 +48,7 @@ namespace ui {
 namespace {
 
 using testing_support::waitFor;
+using ui_testing::OpenedAddresses;
 
 constexpr int32_t bobCall = 8;
 
@@ -124,26 +124,6 @@ private:
     int count_ = 0;
 };
 
-// Takes the addresses the program opens, in place of the desktop's browser and file manager, through the
-// handler hook of Qt's desktop services.
-class OpenedAddresses : public QTextBrowser {
-public:
-    OpenedAddresses() {
-        for (const char* scheme : {"https", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "setSource");
-    }
-    ~OpenedAddresses() override {
-        for (const char* scheme : {"https", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    std::vector<std::string> addresses;
-
-protected:
-    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
-        addresses.push_back(address.toString(QUrl::FullyEncoded).toStdString());
-    }
-};
-
 // The top-level balloon that the tray icon shows where the desktop has no notification service.
 [[nodiscard]] QWidget* shownBalloon() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -174,7 +154,8 @@ protected:
         // Statistics pings start "<program> -navigate <path>": here a script that writes the path down.
         std::ofstream(pingScript) << "#!/bin/sh\necho \"$2\" >> '" << pingsFile.string() << "'\n";
         std::filesystem::permissions(pingScript, std::filesystem::perms::owner_all);
-        web::NorvaneServerImpl::instance().configure({web::service_addresses::defaultServiceBase, pingScript, {}});
+        web::NorvaneServerImpl::instance().configure(
+            {web::service_addresses::defaultServiceBase, pingScript, {}});
     }
     void SetUp() override { resetIndicator(); }
     void TearDown() override { closeWindow(); }

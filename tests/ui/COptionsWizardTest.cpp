@@ -1,11 +1,10 @@
 #include "ui/COptionsWizard.h"
 
 #include "tests/support/run_process.h"
+#include "tests/ui/OpenedAddresses.h"
 #include "tests/ui/WizardRig.h"
 #include "ui/CMainDlg.h"
 
-#include <QDesktopServices>
-#include <QTextBrowser>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -15,20 +14,9 @@
 namespace ui {
 namespace {
 
+using ui_testing::OpenedAddresses;
+
 using ui_testing::processUntil;
-
-// Takes the addresses the wizard opens in place of the desktop's browser.
-class OpenedAddresses : public QTextBrowser {
-public:
-    OpenedAddresses() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "setSource"); }
-    ~OpenedAddresses() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    std::vector<std::string> addresses;
-
-protected:
-    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
-        addresses.push_back(address.toString().toStdString());
-    }
-};
 
 class COptionsWizardTest : public ui_testing::WizardRig {};
 

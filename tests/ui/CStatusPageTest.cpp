@@ -1,30 +1,19 @@
 #include "ui/CStatusPage.h"
 
 #include "plugin/MailboxWebAddress.h"
+#include "tests/ui/OpenedAddresses.h"
 #include "tests/ui/WizardRig.h"
 #include "ui/HyperlinkLabel.h"
 
-#include <QDesktopServices>
 #include <QTest>
-#include <QTextBrowser>
 #include <gmock/gmock.h>
 
 namespace ui {
 namespace {
 
+using ui_testing::OpenedAddresses;
+
 // Takes the addresses the page opens in place of the desktop's browser.
-class OpenedAddresses : public QTextBrowser {
-public:
-    OpenedAddresses() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "setSource"); }
-    ~OpenedAddresses() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    std::vector<std::string> addresses;
-
-protected:
-    void doSetSource(const QUrl& address, QTextDocument::ResourceType) override {
-        addresses.push_back(address.toString(QUrl::FullyEncoded).toStdString());
-    }
-};
-
 class CStatusPageTest : public ui_testing::WizardRig {};
 
 TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
