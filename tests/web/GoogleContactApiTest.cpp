@@ -28,7 +28,6 @@ std::string item(const std::string& title, const std::string& email) {
 
 std::string feed(int total, int start, int perPage, const std::string& items) {
     return "<?xml version='1.0' encoding='UTF-8'?><rss "
-           "xmlns:openSearch='http://a9.com/-/spec/opensearchrss/1.0/' "
            "xmlns:gd='http://schemas.google.com/g/2005' version='2.0'><channel><title>Contacts</title>"
            "<openSearch:totalResults>" +
            std::to_string(total) + "</openSearch:totalResults><openSearch:startIndex>" +
