@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <libetpan/libetpan.h>
+#include <utility>
 
 namespace mailbox {
 namespace {
@@ -166,7 +167,7 @@ ImapClient& ImapClient::operator=(ImapClient&& other) noexcept {
     drop();
     traffic_ = std::move(other.traffic_);
     session_ = std::move(other.session_);
-    encrypted_ = other.encrypted_;
+    state_ = std::exchange(other.state_, {});
     return *this;
 }
 
@@ -206,12 +207,12 @@ bool ImapClient::connect(const imap_endpoint& endpoint) {
         return fail({failure, error.what()});
     }
     session_ = std::move(session);
-    encrypted_ = encrypted;
+    state_.encrypted = encrypted;
     return true;
 }
 
 bool ImapClient::isEncrypted() const {
-    return session_ && encrypted_;
+    return session_ && state_.encrypted;
 }
 
 bool ImapClient::login(std::string_view user, std::string_view password) {
@@ -302,9 +303,14 @@ bool ImapClient::select(std::string_view folder) {
     if (!begin("SELECT failed", {folder}))
         return false;
     const auto name = wireName(folder, "SELECT failed");
-    if (!name || !finish(mailimap_select(session_.get(), name->c_str()), "SELECT failed"))
+    if (!name)
         return false;
-    uidsSticky_ = traffic_->response.find("[UIDNOTSTICKY]") == std::string::npos;
+    // A failed SELECT leaves no folder selected.
+    state_.selectedFolder.clear();
+    if (!finish(mailimap_select(session_.get(), name->c_str()), "SELECT failed"))
+        return false;
+    state_.uidsSticky = traffic_->response.find("[UIDNOTSTICKY]") == std::string::npos;
+    state_.selectedFolder = folder;
     return true;
 }
 
@@ -317,7 +323,11 @@ selected_folder ImapClient::selectedFolder() const {
     if (!session_ || session_->imap_selection_info == nullptr)
         return {};
     const mailimap_selection_info& info = *session_->imap_selection_info;
-    return {info.sel_uidvalidity, info.sel_uidnext, uidsSticky_};
+    return {info.sel_uidvalidity, info.sel_uidnext, state_.uidsSticky};
+}
+
+const std::string& ImapClient::selectedFolderName() const {
+    return state_.selectedFolder;
 }
 
 std::optional<bool> ImapClient::supportsUidPlus() {
@@ -517,7 +527,7 @@ bool ImapClient::fail(std::vector<std::string> errors) {
 
 void ImapClient::drop() {
     session_.reset();
-    encrypted_ = false;
+    state_ = {};
 }
 
 } // namespace mailbox

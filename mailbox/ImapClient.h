@@ -85,6 +85,8 @@ public:
     // The number of messages in the selected folder, as the server last reported it.
     [[nodiscard]] uint32_t messageCount() const;
     [[nodiscard]] selected_folder selectedFolder() const;
+    // The folder the last successful SELECT chose; empty when none is selected.
+    [[nodiscard]] const std::string& selectedFolderName() const;
     // Whether the server reports the UIDs of appended mails (UIDPLUS); asks for its capabilities when they
     // are not known yet.
     [[nodiscard]] std::optional<bool> supportsUidPlus();
@@ -136,8 +138,13 @@ private:
     // Reached by libetpan's callbacks and the stream, so it stays in place when the client moves.
     std::unique_ptr<imap_traffic> traffic_;
     std::unique_ptr<mailimap, session_deleter> session_;
-    bool encrypted_ = false;
-    bool uidsSticky_ = true;
+    // What the session learnt along the way; gone with it.
+    struct session_state {
+        bool encrypted = false;
+        bool uidsSticky = true;
+        std::string selectedFolder;
+    };
+    session_state state_;
 };
 
 } // namespace mailbox

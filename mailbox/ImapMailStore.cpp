@@ -16,9 +16,7 @@ constexpr const char* messageIdField = "MESSAGE-ID";
 } // namespace
 
 void ImapMailStore::select(const std::string& folder) {
-    if (!client_.select(folder))
-        throw runtime::pruntime_error(client_.lastError());
-    messageIds_.selected(folder);
+    messageIds_.select(folder);
 }
 
 bool ImapMailStore::contains(const std::string& messageId) {

@@ -21,6 +21,19 @@ std::string keyOf(std::string messageId) {
 
 } // namespace
 
+void MessageIdIndex::select(const std::string& folder) {
+    // Selecting again would make the server look through the whole folder once more.
+    if (folder == selectedFolder_ && client_.selectedFolderName() == folder) {
+        refresh();
+        return;
+    }
+    selectedFolder_.clear();
+    if (!client_.select(folder))
+        throw runtime::pruntime_error(client_.lastError());
+    selected(folder);
+    selectedFolder_ = folder;
+}
+
 void MessageIdIndex::selected(const std::string& folder) {
     current_ = nullptr;
     if (!keepsUids())
@@ -35,6 +48,11 @@ void MessageIdIndex::selected(const std::string& folder) {
         entry.uidNext = status.uidNext;
     }
     current_ = &entry;
+}
+
+void MessageIdIndex::refresh() {
+    if (current_ != nullptr && client_.messageCount() > 0)
+        readFrom(*current_, current_->uidNext);
 }
 
 bool MessageIdIndex::contains(const std::string& messageId) {
@@ -67,6 +85,7 @@ void MessageIdIndex::readFrom(folder_entry& folder, uint32_t firstUid) {
     for (const message_headers& mail : *mails) {
         if (mail.uid < firstUid)
             continue;
+        folder.uidNext = std::max(folder.uidNext, mail.uid + 1);
         if (const auto messageId = messageIdOf(mail.text))
             folder.uids.emplace(keyOf(*messageId), mail.uid);
     }

@@ -1,6 +1,7 @@
 #include "mailbox/MessageIdIndex.h"
 
 #include "mailbox/ImapClient.h"
+#include "mailbox/ImapMailStore.h"
 #include "runtime/pruntime_error.h"
 #include "tests/mailbox/PolicyScripts.h"
 #include "tests/support/DovecotServer.h"
@@ -19,7 +20,6 @@ using mailbox_testing::preauthGreeting;
 using testing_support::DovecotServer;
 using testing_support::ScriptedImapServer;
 
-constexpr const char* user = "index-user";
 constexpr const char* password = "index-Pass1";
 constexpr const char* folder = "Skype chats";
 
@@ -51,47 +51,41 @@ std::string messageText(const std::string& messageId) {
 
 class MessageIdIndexTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dovecot_ = std::make_unique<DovecotServer>();
-        dovecot_->addUser(user, password);
-    }
+    static void SetUpTestSuite() { dovecot_ = std::make_unique<DovecotServer>(); }
     static void TearDownTestSuite() { dovecot_.reset(); }
 
+    // Each test has a mailbox of its own.
     void SetUp() override {
+        user_ = testing::UnitTest::GetInstance()->current_test_info()->name();
+        dovecot_->addUser(user_, password);
         ASSERT_TRUE(client_.connect({dovecot_->host(), dovecot_->imapPort(), false, dovecot_->caFile()}))
             << client_.lastError();
-        ASSERT_TRUE(client_.login(user, password)) << client_.lastError();
-        (void)client_.create(folder);
-        const auto mails = client_.select(folder) ? client_.messageCount() : 0;
-        if (mails > 0) {
-            otherClient("recreate", "<left-over@varnolt.example>");
-            otherClient("expunge", "<left-over@varnolt.example>");
-        }
+        ASSERT_TRUE(client_.login(user_, password)) << client_.lastError();
+        ASSERT_TRUE(client_.create(folder)) << client_.lastError();
     }
 
     // Selects the folder as every save does.
-    void select(const std::string& name = folder) {
-        ASSERT_TRUE(client_.select(name)) << client_.lastError();
-        index_.selected(name);
-    }
+    void select(const std::string& name = folder) { store_.select(name); }
 
     void append(const std::string& messageId) {
-        const auto uid = client_.append(folder, messageText(messageId), {}, runtime::time(1700000000, 0));
-        ASSERT_TRUE(uid) << client_.lastError();
-        ASSERT_NE(*uid, 0u);
-        index_.appended(messageId, *uid);
+        ASSERT_NE(
+            store_.append(folder, messageId, messageText(messageId), runtime::time(1700000000, 0), "test"),
+            0u)
+            << client_.lastError();
     }
 
-    static void otherClient(const std::string& action, const std::string& messageId) {
+    void otherClient(const std::string& action, const std::string& messageId) const {
         const auto result = testing_support::runProcess(
             {testing_support::debianPython, "-c", otherClientScript, dovecot_->host(),
-             std::to_string(dovecot_->imapPort()), user, password, folder, action, messageId});
+             std::to_string(dovecot_->imapPort()), user_, password, folder, action, messageId});
         ASSERT_EQ(result.exitCode, 0) << action << " " << messageId;
     }
 
     static std::unique_ptr<DovecotServer> dovecot_;
+    std::string user_;
     ImapClient client_;
     MessageIdIndex index_{client_};
+    ImapMailStore store_{client_, index_};
 };
 
 std::unique_ptr<DovecotServer> MessageIdIndexTest::dovecot_;
@@ -102,10 +96,10 @@ TEST_F(MessageIdIndexTest, FindsTheMailsTheFolderHeldAndThoseAppendedSinceIgnori
     select();
     append("<ours@varnolt.example>");
 
-    EXPECT_TRUE(index_.contains("<held.1@varnolt.example>"));
-    EXPECT_TRUE(index_.contains("<HELD.2@Varnolt.Example>"));
-    EXPECT_TRUE(index_.contains("<ours@varnolt.example>"));
-    EXPECT_FALSE(index_.contains("<held.3@varnolt.example>"));
+    EXPECT_TRUE(store_.contains("<held.1@varnolt.example>"));
+    EXPECT_TRUE(store_.contains("<HELD.2@Varnolt.Example>"));
+    EXPECT_TRUE(store_.contains("<ours@varnolt.example>"));
+    EXPECT_FALSE(store_.contains("<held.3@varnolt.example>"));
 }
 
 TEST_F(MessageIdIndexTest, AMailAnotherClientAppendedBetweenTwoSavesIsADuplicate) {
@@ -116,8 +110,8 @@ TEST_F(MessageIdIndexTest, AMailAnotherClientAppendedBetweenTwoSavesIsADuplicate
     append("<second@varnolt.example>");
     select();
 
-    EXPECT_TRUE(index_.contains("<theirs@varnolt.example>"));
-    EXPECT_TRUE(index_.contains("<second@varnolt.example>"));
+    EXPECT_TRUE(store_.contains("<theirs@varnolt.example>"));
+    EXPECT_TRUE(store_.contains("<second@varnolt.example>"));
 }
 
 TEST_F(MessageIdIndexTest, AMailAnotherClientExpungedIsNoLongerFound) {
@@ -127,8 +121,8 @@ TEST_F(MessageIdIndexTest, AMailAnotherClientExpungedIsNoLongerFound) {
     otherClient("expunge", "<deleted@varnolt.example>");
     select();
 
-    EXPECT_FALSE(index_.contains("<deleted@varnolt.example>"));
-    EXPECT_TRUE(index_.contains("<kept@varnolt.example>"));
+    EXPECT_FALSE(store_.contains("<deleted@varnolt.example>"));
+    EXPECT_TRUE(store_.contains("<kept@varnolt.example>"));
 }
 
 TEST_F(MessageIdIndexTest, AFolderCreatedAnewUnderTheSameNameIsReadAgain) {
@@ -139,57 +133,49 @@ TEST_F(MessageIdIndexTest, AFolderCreatedAnewUnderTheSameNameIsReadAgain) {
     otherClient("recreate", "<after@varnolt.example>");
     select();
 
-    EXPECT_FALSE(index_.contains("<before@varnolt.example>"));
-    EXPECT_TRUE(index_.contains("<after@varnolt.example>"));
+    EXPECT_FALSE(store_.contains("<before@varnolt.example>"));
+    EXPECT_TRUE(store_.contains("<after@varnolt.example>"));
 }
 
-// What the index asks a server for: the folder's Message-Ids once, then only what arrived, and the UID of
-// a hit.
+// What a save asks the server for: a folder's Message-Ids once, then only what arrived, whether the folder
+// stayed selected or was selected again; and the UID of a hit.
 TEST(MessageIdIndexScriptedTest, ReadsAFolderOnceThenOnlyWhatArrivedAndConfirmsAHit) {
-    ScriptedImapServer server({preauthGreeting,
-                               "C: {tag} SELECT {*}",
-                               "S: * 2 EXISTS",
-                               "S: * OK [UIDVALIDITY 7] UIDs valid",
-                               "S: * OK [UIDNEXT 5] Predicted next UID",
-                               "S: {tag} OK [READ-WRITE] SELECT completed",
-                               "C: {tag} UID FETCH 1:* (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])",
-                               "S: * 1 FETCH (UID 2 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}",
-                               "S: Message-Id: <a@v.example>",
-                               "S: ",
-                               "S: )",
-                               "S: * 2 FETCH (UID 4 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}",
-                               "S: Message-Id: <b@v.example>",
-                               "S: ",
-                               "S: )",
-                               "S: {tag} OK Fetch completed",
-                               "C: {tag} UID FETCH 4 UID",
-                               "S: * 2 FETCH (UID 4)",
-                               "S: {tag} OK Fetch completed",
-                               "C: {tag} SELECT {*}",
-                               "S: * 3 EXISTS",
-                               "S: * OK [UIDVALIDITY 7] UIDs valid",
-                               "S: * OK [UIDNEXT 6] Predicted next UID",
-                               "S: {tag} OK [READ-WRITE] SELECT completed",
-                               "C: {tag} UID FETCH 5:* (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])",
-                               "S: * 3 FETCH (UID 5 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}",
-                               "S: Message-Id: <c@v.example>",
-                               "S: ",
-                               "S: )",
-                               "S: {tag} OK Fetch completed",
-                               "C: {tag} UID FETCH 5 UID",
-                               "S: * 3 FETCH (UID 5)",
-                               "S: {tag} OK Fetch completed"});
+    ScriptedImapServer server(
+        {preauthGreeting, "C: {tag} SELECT \"Skype chats\"", "S: * 2 EXISTS",
+         "S: * OK [UIDVALIDITY 7] UIDs valid", "S: * OK [UIDNEXT 5] Predicted next UID",
+         "S: {tag} OK [READ-WRITE] SELECT completed",
+         "C: {tag} UID FETCH 1:* (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])",
+         "S: * 1 FETCH (UID 2 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}", "S: Message-Id: <a@v.example>",
+         "S: ", "S: )", "S: * 2 FETCH (UID 4 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}",
+         "S: Message-Id: <b@v.example>", "S: ", "S: )", "S: {tag} OK Fetch completed",
+         "C: {tag} UID FETCH 4 UID", "S: * 2 FETCH (UID 4)", "S: {tag} OK Fetch completed",
+         // Still selected: only what arrived, without selecting again.
+         "C: {tag} UID FETCH 5:* (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])", "S: * 3 EXISTS",
+         "S: * 3 FETCH (UID 5 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}", "S: Message-Id: <c@v.example>",
+         "S: ", "S: )", "S: {tag} OK Fetch completed", "C: {tag} SELECT \"Skype calls\"", "S: * 0 EXISTS",
+         "S: * OK [UIDVALIDITY 3] UIDs valid", "S: * OK [UIDNEXT 1] Predicted next UID",
+         "S: {tag} OK [READ-WRITE] SELECT completed",
+         // Selected again: from the UID after the last one read.
+         "C: {tag} SELECT \"Skype chats\"", "S: * 4 EXISTS", "S: * OK [UIDVALIDITY 7] UIDs valid",
+         "S: * OK [UIDNEXT 8] Predicted next UID", "S: {tag} OK [READ-WRITE] SELECT completed",
+         "C: {tag} UID FETCH 6:* (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])",
+         "S: * 4 FETCH (UID 7 BODY[HEADER.FIELDS (MESSAGE-ID)] {29}", "S: Message-Id: <d@v.example>",
+         "S: ", "S: )", "S: {tag} OK Fetch completed", "C: {tag} UID FETCH 5 UID", "S: * 3 FETCH (UID 5)",
+         "S: {tag} OK Fetch completed", "C: {tag} UID FETCH 7 UID", "S: * 4 FETCH (UID 7)",
+         "S: {tag} OK Fetch completed"});
     ImapClient client;
     ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
     MessageIdIndex index(client);
+    ImapMailStore store(client, index);
 
-    ASSERT_TRUE(client.select(folder)) << client.lastError();
-    index.selected(folder);
-    EXPECT_FALSE(index.contains("<z@v.example>"));
-    EXPECT_TRUE(index.contains("<b@v.example>"));
-    ASSERT_TRUE(client.select(folder)) << client.lastError();
-    index.selected(folder);
-    EXPECT_TRUE(index.contains("<c@v.example>"));
+    store.select(folder);
+    EXPECT_FALSE(store.contains("<z@v.example>"));
+    EXPECT_TRUE(store.contains("<b@v.example>"));
+    store.select(folder);
+    store.select("Skype calls");
+    store.select(folder);
+    EXPECT_TRUE(store.contains("<c@v.example>"));
+    EXPECT_TRUE(store.contains("<d@v.example>"));
     EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
 }
 
@@ -216,8 +202,7 @@ TEST_P(MessageIdIndexFallbackTest, SearchesTheServerWhenItKeepsNoUidsForUs) {
     ImapClient client;
     ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
     MessageIdIndex index(client);
-    ASSERT_TRUE(client.select(folder)) << client.lastError();
-    index.selected(folder);
+    index.select(folder);
 
     EXPECT_TRUE(index.contains("<a@v.example>"));
     EXPECT_THROW((void)index.contains("<b@v.example>"), runtime::pruntime_error);
