@@ -236,10 +236,18 @@ bool DovecotServer::accepting(uint16_t port) const {
 }
 
 void DovecotServer::stop() {
+    end(SIGTERM);
+}
+
+void DovecotServer::kill() {
+    end(SIGKILL);
+}
+
+void DovecotServer::end(int signal) {
     if (!isRunning())
         return;
     const pid_t group = master_;
-    ::kill(-group, SIGTERM);
+    ::kill(-group, signal);
     bool masterEnded = false;
     const auto allEnded = [&] {
         masterEnded = masterEnded || ::waitpid(master_, nullptr, WNOHANG) == master_;

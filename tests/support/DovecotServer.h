@@ -39,6 +39,8 @@ public:
     // Both take the server away and bring it back on the same ports and with the same mail.
     void stop();
     void start();
+    // Takes the server away at once, as a crash would: no process of it gets to finish what it does.
+    void kill();
     [[nodiscard]] bool isRunning() const { return master_ > 0; }
 
     [[nodiscard]] std::string host() const { return "127.0.0.1"; }
@@ -50,6 +52,7 @@ public:
     [[nodiscard]] std::filesystem::path logFile() const { return folder_ / "dovecot.log"; }
 
 private:
+    void end(int signal);
     void prepareMailRoot() const;
     void writeConfig() const;
     [[nodiscard]] bool spawnAndWait();
