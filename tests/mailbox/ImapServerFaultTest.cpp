@@ -178,7 +178,7 @@ protected:
         save(*rig.server);
         EXPECT_TRUE(waitFor([&] { return proxy.stalled() || acknowledged(); }, 30s));
         if (waitUntilStored) {
-            EXPECT_TRUE(waitFor([&] { return mailFiles(folder) > before; }, 30s));
+            EXPECT_TRUE(waitFor([&] { return dovecot_->deliveredMails(user_, folder) > before; }, 30s));
         }
         dovecot_->kill();
         EXPECT_TRUE(waitFor([&] { return acknowledged() || rig.handler.count() >= 2; }, 30s))
@@ -199,7 +199,7 @@ protected:
     // Every mail in the folder has its own Message-Id.
     void expectEachStoredOnce(const std::string& folder, size_t count) const {
         const auto ids = messageIds(folder);
-        EXPECT_EQ(ids.size(), count);
+        EXPECT_EQ(ids.size(), count) << testing::PrintToString(ids);
         EXPECT_EQ(std::set(ids.begin(), ids.end()).size(), ids.size()) << "a mail is stored twice";
     }
 
@@ -208,17 +208,6 @@ protected:
                                                       folder);
     }
     [[nodiscard]] size_t stored(const std::string& folder) const { return messageIds(folder).size(); }
-
-    // Mails that Dovecot has written into the folder's Maildir, whether or not it has answered yet.
-    [[nodiscard]] size_t mailFiles(const std::string& folder) const {
-        size_t count = 0;
-        std::error_code error;
-        for (const char* part : {"new", "cur"})
-            for (const auto& entry :
-                 std::filesystem::directory_iterator(dovecot_->maildir(user_) / ("." + folder) / part, error))
-                count += entry.is_regular_file() ? 1 : 0;
-        return count;
-    }
 
 private:
     [[nodiscard]] static core::MailServerData serverThrough(uint16_t port) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <limits>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -60,6 +61,8 @@ public:
     [[nodiscard]] bool stalled() const { return stalled_.load(); }
     // Moves the cut to this many bytes after what the client has sent so far.
     void cutAfter(size_t moreBytes) { passedBytes_ = fromClient_.load() + moreBytes; }
+    // From the next connection on, everything passes.
+    void passAll() { passedBytes_ = std::numeric_limits<size_t>::max(); }
 
 private:
     void serve() {

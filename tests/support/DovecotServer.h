@@ -49,6 +49,9 @@ public:
     [[nodiscard]] std::filesystem::path caFile() const { return folder_ / "ca.pem"; }
     // The user's Maildir: the inbox at its root, every other folder in ".<name>".
     [[nodiscard]] std::filesystem::path maildir(const std::string& user) const;
+    // Mails that Dovecot has written into a folder of the user's Maildir, whether or not it has answered
+    // the client yet.
+    [[nodiscard]] size_t deliveredMails(const std::string& user, const std::string& folder) const;
     [[nodiscard]] std::filesystem::path logFile() const { return folder_ / "dovecot.log"; }
 
 private:
