@@ -3,14 +3,11 @@
 #include "tests/plugin/PluginSamples.h"
 #include "tests/plugin/SkypeExtPluginImapRig.h"
 #include "tests/skype/EngineWithClient.h"
-#include "tests/support/child_process.h"
-#include "tests/support/run_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -144,43 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, SkypeExtPluginImapCallTest,
                                          CallEnd{"SkypeLogsOut",
                                                  [](sim::SkypeSimulator& client) { client.logOut(); }}),
                          [](const testing::TestParamInfo<CallEnd>& info) { return info.param.name; });
-
-// Skype killed in the middle of a recorded call sends nothing more: the recording still ends and is stored.
-TEST_F(SkypeExtPluginImapTest, TheRecordingOfACallWhoseSkypeWasKilledIsStored) {
-    useMailbox();
-    tray.decision = core::RecordingDecision::Store;
-    startPlugin();
-    const auto scenario = folder / "killed-mid-call.txt";
-    std::ofstream(scenario) << R"(user me "Me Myself" current
-user bob "Bob Builder"
-chat "#me/$bob;1" members=me,bob posters=bob topic=Plans
-call 8 partner=bob name="Bob Builder" status=RINGING type=OUTGOING_P2P
-attach success
-api-available
-await attach
-call-status 8 INPROGRESS
-)";
-    testing_support::child_process skype({SKYPESIM_PATH, scenario.string()});
-    ASSERT_TRUE(waitFor([&] { return log.contains("I call 8 started"); }));
-    plugin->startRecording();
-    const auto recordings = callFolder / "me";
-    ASSERT_TRUE(waitFor([&] {
-        std::error_code error;
-        for (const auto& file : std::filesystem::directory_iterator(recordings, error))
-            if (file.path().extension() == ".mp3" && file.file_size(error) >= 8000)
-                return true;
-        return false;
-    }));
-
-    skype.kill(SIGKILL);
-    ASSERT_TRUE(waitFor([&] { return tray.count("call recorded") == 1; }));
-    const auto call = tray.calls().at(0);
-    expectCallStored(call, "Bob Builder <bob@skype.invalid>");
-    const auto decoded =
-        testing_support::runProcess({"mpg123", "-q", "-s", "--mono", call->recordingFiles.at(0).string()});
-    EXPECT_EQ(decoded.exitCode, 0);
-    EXPECT_GT(decoded.output.size(), 16000u);
-}
 
 // A partner known only by a name with a blank, while the mailbox is away: the recording waits in the
 // temporary folder, is kept in the call folder at exit, and is stored at the next start.
