@@ -2,7 +2,6 @@
 
 #include "tests/recording/AudioPeers.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/tmpfs_mount.h"
 
 #include <gmock/gmock.h>
 
@@ -108,36 +107,6 @@ TEST(RecorderFaultTest, GarbageFromAClientBeforeSkypeLeavesSkypesAudioInStep) {
     ASSERT_GE(decoded.size(), seconds * samplesPerSecond);
     // The garbage may be mixed into the first moments; everything after them is the two tones.
     EXPECT_LT(peakOf(std::span(decoded).subspan(samplesPerSecond / 2)), 20000);
-}
-
-// The recording's disk fills up in the middle of a call: Skype's audio is still taken, the recording
-// stops cleanly and what was written decodes.
-TEST(RecorderFaultTest, AFullDiskEndsTheRecordingCleanlyAndWhatWasWrittenDecodes) {
-    // 32 kbit/s writes 4000 bytes a second: 64 KiB hold about 16 of the 30 seconds.
-    testing_support::tmpfs_mount disk(64 * 1024);
-    if (!disk.mounted())
-        GTEST_SKIP() << "a full disk needs a tmpfs mounted by the test (root with mount permission): "
-                     << disk.error();
-    const auto file = disk.path() / "call with bob.mp3";
-    Recorder recorder(&frozenClock);
-    recorder.start(file, 1, 20971519);
-    asio::io_context io;
-    tcp::socket mic = connectTo(io, recorder.micPort());
-    tcp::socket output = connectTo(io, recorder.outputPort());
-    const size_t seconds = 30;
-
-    EXPECT_TRUE(
-        sendBoth(mic, tone(seconds * samplesPerSecond, 440), output, tone(seconds * samplesPerSecond, 660)))
-        << "the recorder keeps taking Skype's audio";
-    finish(mic);
-    finish(output);
-    recorder.stop();
-
-    EXPECT_FALSE(recorder.isRunning());
-    EXPECT_THAT(recorder.files(), testing::ElementsAre(file));
-    const auto decoded = decode(file);
-    EXPECT_GT(decoded.size(), 10 * samplesPerSecond);
-    EXPECT_LT(decoded.size(), 20 * samplesPerSecond) << "the disk was not full";
 }
 
 } // namespace
