@@ -25,9 +25,7 @@ namespace {
 using core::StatusCode;
 using mailbox_testing::password;
 using mailbox_testing::skypeKey;
-using testing::Contains;
 using testing::ElementsAre;
-using testing::Not;
 using testing::StartsWith;
 using testing_support::ScriptedImapServer;
 using testing_support::waitFor;
@@ -282,11 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
                                512 << 10, true}),
     [](const testing::TestParamInfo<kill_point>& info) { return info.param.name; });
 
+class ImapServerLongKillTest : public testing_support::LongFaultsFixture<ImapServerKillTest> {};
+
 // Kills at random points of chat and recording saves: whatever the point, an acknowledged item was
 // stored, and every item ends up stored exactly once.
-TEST_F(ImapServerKillTest, TwentyKillsAtRandomPointsLeaveEachItemStoredOnce) {
-    if (!testing_support::longFaultsWanted())
-        GTEST_SKIP() << testing_support::longFaultsSkipped;
+TEST_F(ImapServerLongKillTest, TwentyKillsAtRandomPointsLeaveEachItemStoredOnce) {
     testing_support::fault_points points(3);
     SCOPED_TRACE(points.name());
     std::map<saved_kind, size_t> saved;

@@ -166,9 +166,9 @@ TEST_F(SkypeExtPluginFaultTest, DovecotKilledDuringTheChatExportStoresEachChatOn
     killDuringTheChatExport(3000);
 }
 
-TEST_F(SkypeExtPluginFaultTest, DovecotKilledAtRandomPointsOfTheChatExportStoresEachChatOnce) {
-    if (!testing_support::longFaultsWanted())
-        GTEST_SKIP() << testing_support::longFaultsSkipped;
+class SkypeExtPluginLongFaultTest : public testing_support::LongFaultsFixture<SkypeExtPluginFaultTest> {};
+
+TEST_F(SkypeExtPluginLongFaultTest, DovecotKilledAtRandomPointsOfTheChatExportStoresEachChatOnce) {
     testing_support::fault_points points(4);
     SCOPED_TRACE(points.name());
     const std::string testUser = user;
@@ -189,9 +189,8 @@ TEST_F(SkypeExtPluginFaultTest, SkypeKilledAtRandomPointsOfARecordedCallLeavesAD
     killSkypeDuringRecordedCalls(3, 5);
 }
 
-TEST_F(SkypeExtPluginFaultTest, SkypeKilledAtManyRandomPointsOfARecordedCallLeavesADecodableStoredRecording) {
-    if (!testing_support::longFaultsWanted())
-        GTEST_SKIP() << testing_support::longFaultsSkipped;
+TEST_F(SkypeExtPluginLongFaultTest,
+       SkypeKilledAtManyRandomPointsOfARecordedCallLeavesADecodableStoredRecording) {
     killSkypeDuringRecordedCalls(20, 6);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -16,6 +18,25 @@ inline constexpr const char* longFaultsSkipped =
     const char* value = std::getenv("VARNOLT_LONG_FAULTS");
     return value != nullptr && std::string(value) == "1";
 }
+
+// The fixture of long variants: when they are not wanted, each test is skipped before the fixture starts
+// its peers (a Dovecot for the suite, say).
+template <class Fixture> class LongFaultsFixture : public Fixture {
+protected:
+    static void SetUpTestSuite() {
+        if (longFaultsWanted())
+            Fixture::SetUpTestSuite();
+    }
+    void SetUp() override {
+        if (!longFaultsWanted())
+            GTEST_SKIP() << longFaultsSkipped;
+        Fixture::SetUp();
+    }
+    void TearDown() override {
+        if (longFaultsWanted())
+            Fixture::TearDown();
+    }
+};
 
 // The random points of a run come from this seed: VARNOLT_FAULT_SEED repeats a reported run, otherwise
 // the test's own fixed seed keeps the normal suite reproducible.
