@@ -442,34 +442,40 @@ void ImapServer::doSaveChat(const core::ChatPtr& chat) {
     }
 }
 
-// The call is acknowledged once, after all its files, whatever happened to them: a recording is never
-// retried.
+// The call is acknowledged once, after all its files, unless a lost connection cut one of them off: then
+// the core keeps the call as unsaved and sends it again after the next login, when the files stored by
+// now are found as duplicates. A file the server refused or that is over the upload limit is not retried.
 void ImapServer::doSaveCall(const core::CallRecordPtr& call) {
     tray_.beginSaving();
     callback_.setReport(true);
+    bool settled = true;
     try {
         const RecordingMail mail = saver().recordingMail(*call);
         for (const RecordingFile& file : mail.files(options_.measureDuration))
-            doSaveRecording(*call, mail, file);
+            settled = doSaveRecording(*call, mail, file) && settled;
     } catch (const runtime::pruntime_error& error) {
         runtime::logDebug("ImapServer::doSaveRecording() failed");
         communicationError(error.what());
+        settled = false;
     }
-    notifySaveCallAck(call);
+    if (settled)
+        notifySaveCallAck(call);
     callback_.setReport(false);
     tray_.endSaving();
 }
 
-void ImapServer::doSaveRecording(const core::CallRecord& call, const RecordingMail& mail,
+bool ImapServer::doSaveRecording(const core::CallRecord& call, const RecordingMail& mail,
                                  const RecordingFile& file) {
     checkConnection();
     if (!withinUploadLimit(file))
-        return;
+        return true;
     try {
         saver().storeRecording(call, mail, file);
+        return true;
     } catch (const runtime::pruntime_error& error) {
         runtime::logDebug("ImapServer::doSaveRecording() failed");
         communicationError(error.what());
+        return false;
     }
 }
 

@@ -115,7 +115,9 @@ private:
     void saveQueuedChats(const std::function<bool(const core::Chat&)>& isDue);
     void doSaveChat(const core::ChatPtr& chat);
     void doSaveCall(const core::CallRecordPtr& call);
-    void doSaveRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
+    // False when a lost connection cut the file off; it is then not stored.
+    [[nodiscard]] bool doSaveRecording(const core::CallRecord& call, const RecordingMail& mail,
+                                       const RecordingFile& file);
     // Whether the file may be uploaded at all.
     [[nodiscard]] bool withinUploadLimit(const RecordingFile& file) const;
     // Before each save: a connection that no longer answers gets one reconnection attempt.

@@ -28,7 +28,7 @@ using RecordingParts = std::vector<std::pair<int, std::filesystem::path>>;
 // their durations summed; lengths below a second, and files that cannot be measured, add nothing.
 [[nodiscard]] core::CallRecordPtr callRecordOf(const recording::RecordingName& name,
                                                const RecordingParts& parts, const std::string& skypeId) {
-    auto record = core::newCallRecord(0);
+    auto record = core::newCallRecord(recording::recordedCallId);
     record->startTime = name.start;
     record->participants.add({name.participant, {}, {}});
     if (!skypeId.empty())

@@ -21,7 +21,6 @@ namespace recording {
 
 namespace {
 
-constexpr int32_t recordedCallId = 5;
 constexpr auto portCheckPeriod = std::chrono::milliseconds(50);
 constexpr auto portCheckLimit = std::chrono::seconds(10);
 

@@ -104,6 +104,11 @@ std::vector<int16_t> Mixer::takeSamples(int32_t channel, const uint8_t* bytes, s
     return samples;
 }
 
+void Mixer::startOfConnection(int32_t channel) {
+    std::lock_guard lock(mixing_);
+    oddByte_[static_cast<size_t>(channel != 0)].reset();
+}
+
 void Mixer::mix(int32_t channel, const uint8_t* bytes, size_t count) {
     std::lock_guard lock(mixing_);
     if (!encoding_)

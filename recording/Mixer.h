@@ -36,6 +36,8 @@ public:
     void stop();
     // One read of raw little-endian PCM from a receiver; an odd trailing byte waits for the next read.
     void mix(int32_t channel, const uint8_t* bytes, size_t count);
+    // A new connection feeds the channel: an odd byte its predecessor left would shift every sample after it.
+    void startOfConnection(int32_t channel);
 
     // After stop: every file written, in order.
     [[nodiscard]] std::vector<std::filesystem::path> files() const;

@@ -2,12 +2,17 @@
 
 #include "runtime/time.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace recording {
+
+// The call number of every recorded call, also of one read back from its file names: the Message-Ids of
+// its mails carry it, so that both find the same stored mails.
+inline constexpr int32_t recordedCallId = 5;
 
 // What a recording's file name tells: "<start> with <participant>[ <part>]".
 struct RecordingName {

@@ -68,6 +68,7 @@ void Stream::replaceConnection(std::shared_ptr<tcp::socket> accepted) {
         connection_->close(ignored);
     }
     connection_ = std::move(accepted);
+    mixer_->startOfConnection(channel_);
     readNext();
 }
 

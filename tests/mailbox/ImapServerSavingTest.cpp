@@ -523,7 +523,8 @@ TEST_F(ImapServerRecordingTest, ALogoutAbortsALargeUploadAtTheNextHeartbeat) {
         << "without the abort the worker would wait for the server for a minute";
     const auto calls = rig_->handler.calls();
     EXPECT_THAT(std::vector(calls.begin() + static_cast<ptrdiff_t>(before), calls.end()),
-                ElementsAre(StartsWith("disconnect:"), "call ack"));
+                ElementsAre(StartsWith("disconnect:")))
+        << "the cut recording is sent again after the next login";
     EXPECT_EQ(rig_->timers->activeCount(), 1U) << "no reconnection after the logout";
     rig_->server->login({user_, password, false, {}, {}}, false);
     EXPECT_TRUE(rig_->loggedIn()) << rig_->server->getStatus().text;

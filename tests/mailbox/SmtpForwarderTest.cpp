@@ -174,6 +174,7 @@ TEST_F(SmtpForwarderTest, ARefusedForwardSendsNothingAndTellsTheObserver) {
         account_row account;
         bool trustTestCa;
         const char* logLine;
+        bool certificateForAnotherName = false;
     };
     const row rows[] = {
         {"STARTTLS asked for, server offers none",
@@ -186,6 +187,18 @@ TEST_F(SmtpForwarderTest, ARefusedForwardSendsNothingAndTellsTheObserver) {
          {core::SmtpSecurity::Ssl, false, secretPassword, {}},
          false,
          "E ImapServer::doForward() SendEmail failed: "},
+        {"certificate for another name",
+         SmtpServer::security::ImplicitTls,
+         {core::SmtpSecurity::Ssl, false, secretPassword, {}},
+         true,
+         "E ImapServer::doForward() SendEmail failed: ",
+         true},
+        {"STARTTLS certificate for another name",
+         SmtpServer::security::StartTls,
+         {core::SmtpSecurity::Tls, false, secretPassword, {}},
+         true,
+         "E ImapServer::doForward() SendEmail failed: ",
+         true},
         {"wrong password",
          SmtpServer::security::StartTls,
          {core::SmtpSecurity::Tls, false, "wrong", {}},
@@ -199,7 +212,10 @@ TEST_F(SmtpForwarderTest, ARefusedForwardSendsNothingAndTellsTheObserver) {
     };
     for (const row& row : rows) {
         SCOPED_TRACE(row.name);
-        const SmtpServer server(serverFor(row.server, row.account));
+        SmtpServer::options settings = serverFor(row.server, row.account);
+        if (row.certificateForAnotherName)
+            settings.certificateNames = {"mail.example"};
+        const SmtpServer server(settings);
         const size_t before = events.calls().size();
 
         forward(server, row.account, row.trustTestCa ? server.caFile() : std::filesystem::path());

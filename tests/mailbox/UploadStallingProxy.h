@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <limits>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -16,14 +17,18 @@
 
 namespace mailbox_testing {
 
-// A relay on 127.0.0.1 in front of a real server that stops taking the client's data once the client has
-// sent more than a number of bytes, well below the size of an upload: the upload stays under way, with the
-// client waiting to write, until the client gives up. Counting bytes instead of reading commands works
-// through TLS as well. Serves one connection at a time; a new one replaces the old.
+// A relay on 127.0.0.1 in front of a real server that cuts the exchange once the client has sent more
+// than a number of bytes. By default it stops taking the client's data, well below the size of an upload:
+// the upload stays under way, with the client waiting to write, until the client gives up. Holding the
+// answers instead lets the upload finish at the server while the client never hears the outcome. Counting
+// bytes instead of reading commands works through TLS as well. Serves one connection at a time; a new one
+// replaces the old. Whichever way it cut, a server that hangs up takes the client's connection with it.
 class UploadStallingProxy {
 public:
-    UploadStallingProxy(uint16_t serverPort, size_t passedBytes)
-        : serverPort_(serverPort), passedBytes_(passedBytes) {
+    enum class cut { upload, answers };
+
+    UploadStallingProxy(uint16_t serverPort, size_t passedBytes, cut what = cut::upload)
+        : serverPort_(serverPort), passedBytes_(passedBytes), cut_(what) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = testing_support::loopbackAddress(0);
         socklen_t length = sizeof address;
@@ -52,13 +57,17 @@ public:
     UploadStallingProxy& operator=(const UploadStallingProxy&) = delete;
 
     [[nodiscard]] uint16_t port() const { return port_; }
-    // Whether an upload has started and the client's data is no longer taken.
+    // Whether the client has sent enough and the exchange is cut.
     [[nodiscard]] bool stalled() const { return stalled_.load(); }
+    // Moves the cut to this many bytes after what the client has sent so far.
+    void cutAfter(size_t moreBytes) { passedBytes_ = fromClient_.load() + moreBytes; }
+    // From the next connection on, everything passes.
+    void passAll() { passedBytes_ = std::numeric_limits<size_t>::max(); }
 
 private:
     void serve() {
         for (;;) {
-            const short clientEvents = client_ >= 0 && !stalled_.load() ? POLLIN : 0;
+            const short clientEvents = client_ >= 0 && !uploadStalled() ? POLLIN : 0;
             pollfd watched[] = {{wakeRead_, POLLIN, 0},
                                 {listener_, POLLIN, 0},
                                 {client_, clientEvents, 0},
@@ -69,7 +78,7 @@ private:
                 return;
             if (watched[1].revents != 0)
                 acceptClient();
-            else if (watched[2].revents != 0 && (stalled_.load() || !relay(client_, server_, true)))
+            else if (watched[2].revents != 0 && (uploadStalled() || !relay(client_, server_, true)))
                 closePair();
             else if (watched[3].revents != 0 && !relay(server_, client_, false))
                 closePair();
@@ -87,14 +96,18 @@ private:
             closePair();
     }
 
-    // Passes on what one side sent; false when that side is gone.
+    [[nodiscard]] bool uploadStalled() const { return cut_ == cut::upload && stalled_.load(); }
+
+    // Passes on what one side sent (held answers are dropped); false when that side is gone.
     bool relay(int from, int to, bool fromClient) {
         char buffer[16384];
         const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
         if (got <= 0)
             return false;
-        if (fromClient && (fromClient_ += static_cast<size_t>(got)) > passedBytes_)
+        if (fromClient && (fromClient_ += static_cast<size_t>(got)) > passedBytes_.load())
             stalled_ = true;
+        if (!fromClient && stalled_.load() && cut_ == cut::answers)
+            return true;
         return ::send(to, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) == got;
     }
 
@@ -107,8 +120,9 @@ private:
     }
 
     uint16_t serverPort_;
-    size_t passedBytes_;
-    size_t fromClient_ = 0;
+    std::atomic<size_t> passedBytes_;
+    cut cut_;
+    std::atomic<size_t> fromClient_ = 0;
     uint16_t port_ = 0;
     int listener_ = -1;
     int wakeRead_ = -1;

@@ -6,9 +6,13 @@
 #include "tests/support/DovecotServer.h"
 #include "tests/support/run_process.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,11 +52,12 @@ protected:
     }
 
     // The mail server as a user enters it, and the login as the options dialog stores it; more settings of
-    // the call history section may come first.
-    void useMailbox(const std::string& callHistoryLines = {}) {
-        useSettings(callHistoryLines +
-                    "[CONNECTION]\nmail_server=custom\nmail_server_addr=" + dovecot->host() +
-                    "\nmail_server_ssl=true\nmail_server_port=" + std::to_string(dovecot->imapsPort()) +
+    // the call history section may come first. Another port than Dovecot's IMAPS port leads to it through
+    // a relay.
+    void useMailbox(const std::string& callHistoryLines = {}, uint16_t port = 0) {
+        useSettings(callHistoryLines + "[CONNECTION]\nmail_server=custom\nmail_server_addr=" +
+                    dovecot->host() + "\nmail_server_ssl=true\nmail_server_port=" +
+                    std::to_string(port != 0 ? port : dovecot->imapsPort()) +
                     "\nca_file=" + dovecot->caFile().string() + "\n");
         plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings);
         plugin->properties().setLogin({user, password, false, {}, {}});
@@ -84,6 +89,40 @@ protected:
                 field(all.back(), name) = runtime::base64Decode(value);
         }
         return all;
+    }
+
+    // The call in progress and recording, with some of its audio through.
+    void recordCall(sim::SkypeSimulator& client, int32_t callId) {
+        client.sendCallStatus(callId, sim::CallStatus::InProgress);
+        ASSERT_TRUE(testing_support::waitFor(
+            [&] { return log.contains("I call " + std::to_string(callId) + " started"); }));
+        plugin->startRecording();
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            const auto stats = client.audioStats(callId, sim::AudioChannelKind::Output);
+            return stats && stats->bytesSent >= 32000;
+        }));
+    }
+
+    // The call's mail in the calls folder, its attachment the recording byte for byte.
+    void expectCallStored(const core::CallRecordPtr& call, const std::string& from) {
+        ASSERT_EQ(call->recordingFiles.size(), 1u);
+        ASSERT_TRUE(testing_support::waitFor(
+            [&] { return plugin->properties().getCallBookmark() == call->startTime; }));
+        const auto stored = mails("Skype calls");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_THAT(stored[0].subject, testing::StartsWith("Skype call"));
+        EXPECT_EQ(stored[0].from, from);
+        ASSERT_EQ(stored[0].attachments.size(), 1u);
+        EXPECT_EQ(stored[0].attachments[0].first, "audio/mpeg");
+        const std::string recorded = contentOf(call->recordingFiles[0]);
+        EXPECT_FALSE(recorded.empty());
+        EXPECT_TRUE(stored[0].attachments[0].second == recorded)
+            << "the attachment differs from the MP3 file";
+    }
+
+    [[nodiscard]] static std::string contentOf(const std::filesystem::path& file) {
+        std::ifstream input(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     }
 
     static inline std::unique_ptr<testing_support::DovecotServer> dovecot;

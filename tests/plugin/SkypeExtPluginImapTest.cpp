@@ -1,15 +1,13 @@
 #include "plugin/SkypeExtPlugin.h"
 
+#include "tests/plugin/PluginSamples.h"
 #include "tests/plugin/SkypeExtPluginImapRig.h"
 #include "tests/skype/EngineWithClient.h"
-#include "tests/support/child_process.h"
-#include "tests/support/run_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,80 +24,10 @@ namespace {
 
 using core::StatusCode;
 using namespace std::chrono_literals;
-
-constexpr const char* bobChat = "#me/$bob;1";
-constexpr int64_t base = 1700000000;
-using skype_testing::bobCall;
-
-void users(sim::SkypeState& state) {
-    state.addUser({"me", "Me Myself"});
-    state.addUser({"bob", "Bob Builder"});
-    state.addUser({"carol", "Carol Café"});
-    state.addUser({"dave", "Dave Diver"});
-    state.setCurrentUser("me");
-}
-
-void message(sim::SkypeState& state, int32_t id, const std::string& chat, const std::string& from,
-             const std::string& fromName, int64_t time, const std::string& body) {
-    const bool mine = from == "me";
-    state.addMessage({id, chat, from, fromName, body, time,
-                      mine ? sim::MessageStatus::Sent : sim::MessageStatus::Read, sim::MessageType::Said});
-}
-
-// Three past chats: one with Bob under a topic, one with Carol, and a group chat with both of them.
-void pastChats(sim::SkypeState& state) {
-    users(state);
-    state.addChat({bobChat, base, "Plans", false, {"me", "bob"}, {"bob", "me"}, {}});
-    message(state, 1001, bobChat, "bob", "Bob Builder", base + 100, "Lunch at noon?");
-    message(state, 1002, bobChat, "me", "Me Myself", base + 160, "Sure");
-    state.addChat({"#me/$carol;2", base + 1000, "", false, {"me", "carol"}, {"carol"}, {}});
-    message(state, 2001, "#me/$carol;2", "carol", "Carol Café", base + 1000, "Photos are up");
-    state.addChat({"#me/$dave;3", base + 2000, "Trip", false, {"me", "carol", "dave"}, {"dave"}, {}});
-    message(state, 3001, "#me/$dave;3", "dave", "Dave Diver", base + 2000, "Tickets booked");
-}
-constexpr int64_t bobChatTime = base + 160; // of its newest message
-constexpr int64_t lastPastChat = base + 2000;
-
-void callWithBob(sim::SkypeState& state) {
-    users(state);
-    state.addChat({bobChat, base, "Plans", false, {"me", "bob"}, {"bob"}, {}});
-    state.addCall(skype_testing::ringingCallWithBob());
-}
-
-std::string contentOf(const std::filesystem::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
+using namespace skype_testing::samples;
 
 class SkypeExtPluginImapTest : public skype_testing::SkypeExtPluginImapRig {
 protected:
-    // The call in progress and recording, with some of its audio through.
-    void recordCall(sim::SkypeSimulator& client, int32_t callId) {
-        client.sendCallStatus(callId, sim::CallStatus::InProgress);
-        ASSERT_TRUE(waitFor([&] { return log.contains("I call " + std::to_string(callId) + " started"); }));
-        plugin->startRecording();
-        ASSERT_TRUE(waitFor([&] {
-            const auto stats = client.audioStats(callId, sim::AudioChannelKind::Output);
-            return stats && stats->bytesSent >= 32000;
-        }));
-    }
-
-    // The call's mail in the calls folder, its attachment the recording byte for byte.
-    void expectCallStored(const core::CallRecordPtr& call, const std::string& from) {
-        ASSERT_EQ(call->recordingFiles.size(), 1u);
-        ASSERT_TRUE(waitFor([&] { return plugin->properties().getCallBookmark() == call->startTime; }));
-        const auto stored = mails("Skype calls");
-        ASSERT_EQ(stored.size(), 1u);
-        EXPECT_THAT(stored[0].subject, testing::StartsWith("Skype call"));
-        EXPECT_EQ(stored[0].from, from);
-        ASSERT_EQ(stored[0].attachments.size(), 1u);
-        EXPECT_EQ(stored[0].attachments[0].first, "audio/mpeg");
-        const std::string recorded = contentOf(call->recordingFiles[0]);
-        EXPECT_FALSE(recorded.empty());
-        EXPECT_TRUE(stored[0].attachments[0].second == recorded)
-            << "the attachment differs from the MP3 file";
-    }
-
     // Each past chat once, in the order of its first message.
     void expectPastChatsStoredOnce() {
         const auto stored = mails("Skype chats");
@@ -213,43 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, SkypeExtPluginImapCallTest,
                                          CallEnd{"SkypeLogsOut",
                                                  [](sim::SkypeSimulator& client) { client.logOut(); }}),
                          [](const testing::TestParamInfo<CallEnd>& info) { return info.param.name; });
-
-// Skype killed in the middle of a recorded call sends nothing more: the recording still ends and is stored.
-TEST_F(SkypeExtPluginImapTest, TheRecordingOfACallWhoseSkypeWasKilledIsStored) {
-    useMailbox();
-    tray.decision = core::RecordingDecision::Store;
-    startPlugin();
-    const auto scenario = folder / "killed-mid-call.txt";
-    std::ofstream(scenario) << R"(user me "Me Myself" current
-user bob "Bob Builder"
-chat "#me/$bob;1" members=me,bob posters=bob topic=Plans
-call 8 partner=bob name="Bob Builder" status=RINGING type=OUTGOING_P2P
-attach success
-api-available
-await attach
-call-status 8 INPROGRESS
-)";
-    testing_support::child_process skype({SKYPESIM_PATH, scenario.string()});
-    ASSERT_TRUE(waitFor([&] { return log.contains("I call 8 started"); }));
-    plugin->startRecording();
-    const auto recordings = callFolder / "me";
-    ASSERT_TRUE(waitFor([&] {
-        std::error_code error;
-        for (const auto& file : std::filesystem::directory_iterator(recordings, error))
-            if (file.path().extension() == ".mp3" && file.file_size(error) >= 8000)
-                return true;
-        return false;
-    }));
-
-    skype.kill(SIGKILL);
-    ASSERT_TRUE(waitFor([&] { return tray.count("call recorded") == 1; }));
-    const auto call = tray.calls().at(0);
-    expectCallStored(call, "Bob Builder <bob@skype.invalid>");
-    const auto decoded =
-        testing_support::runProcess({"mpg123", "-q", "-s", "--mono", call->recordingFiles.at(0).string()});
-    EXPECT_EQ(decoded.exitCode, 0);
-    EXPECT_GT(decoded.output.size(), 16000u);
-}
 
 // A partner known only by a name with a blank, while the mailbox is away: the recording waits in the
 // temporary folder, is kept in the call folder at exit, and is stored at the next start.

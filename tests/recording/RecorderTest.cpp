@@ -1,6 +1,7 @@
 #include "recording/Recorder.h"
 #include "recording/mp3_duration.h"
 
+#include "tests/recording/AudioPeers.h"
 #include "tests/support/other_user_client.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -15,52 +16,7 @@
 namespace recording {
 namespace {
 
-namespace asio = boost::asio;
-using asio::ip::tcp;
-
-std::vector<int16_t> tone(size_t count, double frequency) {
-    std::vector<int16_t> samples(count);
-    for (size_t i = 0; i < count; ++i)
-        samples[i] =
-            static_cast<int16_t>(6000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 16000));
-    return samples;
-}
-
-tcp::socket connectTo(asio::io_context& io, uint16_t port) {
-    tcp::socket socket(io);
-    socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
-    return socket;
-}
-
-// Returns once the recorder has read everything and closed.
-void finish(tcp::socket& socket) {
-    boost::system::error_code closed;
-    socket.shutdown(tcp::socket::shutdown_send, closed);
-    std::array<char, 1> byte{};
-    socket.read_some(asio::buffer(byte), closed);
-}
-
-void stream(uint16_t port, const std::vector<int16_t>& samples) {
-    asio::io_context io;
-    tcp::socket socket = connectTo(io, port);
-    asio::write(socket, asio::buffer(samples));
-    finish(socket);
-}
-
-// Test writers blast both channels at full speed, and a loaded machine may read one of them more than the
-// out-of-step age after the other; a clock that stands still keeps the pairing exact.
-Mixer::clock::time_point frozenClock() {
-    return Mixer::clock::time_point{};
-}
-
-// What mpg123, an independent decoder, gets out of the file.
-std::vector<int16_t> decode(const std::filesystem::path& file) {
-    const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", file.string()});
-    EXPECT_EQ(decoded.exitCode, 0);
-    std::vector<int16_t> samples(decoded.output.size() / 2);
-    std::memcpy(samples.data(), decoded.output.data(), samples.size() * 2);
-    return samples;
-}
+using namespace recording_testing;
 
 TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
     testing_support::temp_dir folder;
@@ -117,10 +73,7 @@ TEST(RecorderTest, AnotherUsersConnectionIsRefusedAndTheCallGoesOnRecording) {
     const auto decoded = decode(file);
     EXPECT_NEAR(static_cast<double>(decoded.size()), 2 * half, 0.25 * 16000);
     // The two tones add up to 12000 at most; the other user's audio would reach full scale.
-    int peak = 0;
-    for (const int16_t sample : decoded)
-        peak = std::max(peak, std::abs(static_cast<int>(sample)));
-    EXPECT_LT(peak, 20000);
+    EXPECT_LT(peakOf(decoded), 20000);
 }
 
 TEST(RecorderTest, CanRecordAgainIntoANewFile) {

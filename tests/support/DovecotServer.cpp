@@ -235,11 +235,30 @@ bool DovecotServer::accepting(uint16_t port) const {
     return connected;
 }
 
+size_t DovecotServer::deliveredMails(const std::string& user, const std::string& folder) const {
+    size_t count = 0;
+    std::error_code error;
+    for (const char* part : {"new", "cur"}) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(maildir(user) / ("." + folder) / part, error))
+            count += entry.is_regular_file(error) ? 1 : 0;
+    }
+    return count;
+}
+
 void DovecotServer::stop() {
+    end(SIGTERM);
+}
+
+void DovecotServer::kill() {
+    end(SIGKILL);
+}
+
+void DovecotServer::end(int signal) {
     if (!isRunning())
         return;
     const pid_t group = master_;
-    ::kill(-group, SIGTERM);
+    ::kill(-group, signal);
     bool masterEnded = false;
     const auto allEnded = [&] {
         masterEnded = masterEnded || ::waitpid(master_, nullptr, WNOHANG) == master_;

@@ -39,6 +39,8 @@ public:
     // Both take the server away and bring it back on the same ports and with the same mail.
     void stop();
     void start();
+    // Takes the server away at once, as a crash would: no process of it gets to finish what it does.
+    void kill();
     [[nodiscard]] bool isRunning() const { return master_ > 0; }
 
     [[nodiscard]] std::string host() const { return "127.0.0.1"; }
@@ -47,9 +49,13 @@ public:
     [[nodiscard]] std::filesystem::path caFile() const { return folder_ / "ca.pem"; }
     // The user's Maildir: the inbox at its root, every other folder in ".<name>".
     [[nodiscard]] std::filesystem::path maildir(const std::string& user) const;
+    // Mails that Dovecot has written into a folder of the user's Maildir, whether or not it has answered
+    // the client yet.
+    [[nodiscard]] size_t deliveredMails(const std::string& user, const std::string& folder) const;
     [[nodiscard]] std::filesystem::path logFile() const { return folder_ / "dovecot.log"; }
 
 private:
+    void end(int signal);
     void prepareMailRoot() const;
     void writeConfig() const;
     [[nodiscard]] bool spawnAndWait();

@@ -43,7 +43,8 @@ HttpsServer::request readRequest(const std::filesystem::path& file) {
 
 } // namespace
 
-HttpsServer::HttpsServer() : certificates_(folder_.path(), {"localhost", "127.0.0.1"}) {
+HttpsServer::HttpsServer(const std::vector<std::string>& certificateNames)
+    : certificates_(folder_.path(), certificateNames) {
     std::filesystem::create_directory(folder_ / "routes");
     std::filesystem::create_directory(folder_ / "requests");
     const announced_process server = spawnAnnouncing(

@@ -24,7 +24,8 @@ public:
         std::string body;
     };
 
-    HttpsServer();
+    // certificateNames: DNS names or IP addresses that the server certificate is issued for.
+    explicit HttpsServer(const std::vector<std::string>& certificateNames = {"localhost", "127.0.0.1"});
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;

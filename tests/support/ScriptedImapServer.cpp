@@ -244,11 +244,13 @@ ScriptedImapServer::outcome ScriptedImapServer::play(connection& client, const s
             return outcome::hungUp;
         if (line.starts_with("R: "))
             return relay(client, line.substr(3));
-        if (line.starts_with("S: ")) {
+        if (line.starts_with("S: ") || line.starts_with("P: ")) {
             std::string text = line.substr(3);
             if (const size_t at = text.find(anyTag); at != std::string::npos)
                 text.replace(at, anyTag.size(), tag_);
-            if (!client.send(text + "\r\n")) {
+            if (line.front() == 'S')
+                text += "\r\n";
+            if (!client.send(text)) {
                 reportMismatch("the client went away before '" + line + "'");
                 return outcome::failed;
             }

@@ -13,6 +13,7 @@ namespace testing_support {
 // An IMAP server that plays scripts on a real socket on 127.0.0.1 (port from the operating system), for
 // the answers a real server will not give. Each accepted connection plays the next script, line by line:
 //   "S: text"  sends the text and CRLF; "{tag}" in it stands for the tag of the last client command.
+//   "P: text"  sends the text without a line end, as a server cut off in the middle of a line would.
 //   "C: text"  reads one line from the client and compares it. A leading "{tag}" takes any tag, "{*}"
 //              matches any text; "C: {literal}" takes the literal that the previous line announced.
 //   "X"        hangs up.

@@ -20,7 +20,7 @@ const char* modeName(SmtpServer::security mode) {
 
 } // namespace
 
-SmtpServer::SmtpServer(const options& settings) : certificates_(folder_.path(), {"localhost", "127.0.0.1"}) {
+SmtpServer::SmtpServer(const options& settings) : certificates_(folder_.path(), settings.certificateNames) {
     std::filesystem::create_directory(folder_ / "mail");
     const announced_process server =
         spawnAnnouncing({debianPython, supportScript("smtp_server.py").string(), "--folder",

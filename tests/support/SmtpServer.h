@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testing_support {
 
@@ -26,6 +27,8 @@ public:
         std::string user;
         std::string password; // empty: no password is accepted
         std::string token;    // empty: no XOAUTH2 token is accepted
+        // DNS names or IP addresses that the server certificate is issued for.
+        std::vector<std::string> certificateNames{"localhost", "127.0.0.1"};
     };
 
     explicit SmtpServer(const options& settings);

@@ -65,12 +65,20 @@ TEST_F(HTTPRequestTest, AnUnscriptedPathIsAnAnswerNotAFailure) {
 
 TEST_F(HTTPRequestTest, AServerThatCannotBeVerifiedOrReachedFailsWithTextAndCode) {
     server.respond("/page", 200, "OK", "secret page");
+    testing_support::HttpsServer misnamed({"mail.example"});
+    misnamed.respond("/page", 200, "OK", "secret page");
     struct row {
         const char* name;
         std::function<std::shared_ptr<Internet::HTTPRequest>()> request;
     };
     const row rows[] = {
         {"certificate not trusted", [this] { return open("GET", "/page", {}); }},
+        {"certificate for another name",
+         [&misnamed] {
+             return Internet::open("Varnolt", {}, misnamed.caFile())
+                 ->connect(misnamed.baseAddress(), {}, {})
+                 ->openGet("/page");
+         }},
         {"nobody listening",
          [] {
              return Internet::open("Varnolt", {}, {})->connect("https://127.0.0.1:1/", {}, {})->openGet("/");
