@@ -1,6 +1,6 @@
 #pragma once
 
-// Benchmarks log only warnings and errors, so that their figures stand out.
+// Benchmarks log only warnings and errors (or only errors), so that their figures stand out.
 #include "runtime/log.h"
 
 #include <cstdarg>
@@ -9,10 +9,10 @@
 
 namespace bench {
 
-inline void quietLog() {
+inline void quietLog(runtime::log_level least = runtime::log_level::warning) {
     runtime::log_facade::instance().bind(
-        [](runtime::log_level level, const char* format, va_list args) {
-            if (level < runtime::log_level::warning)
+        [least](runtime::log_level level, const char* format, va_list args) {
+            if (level < least)
                 return;
             std::vfprintf(stderr, format, args);
             std::fputc('\n', stderr);
