@@ -51,23 +51,19 @@ public:
     }
 
     // Prints "name: ours X unit (min-max), peer Y unit (min-max), ratio R (min-max), goal >= G: met".
-    // True when the goal is met.
-    bool report() const {
+    void report() const {
         const double ratio = median(ratios_);
         bool met = within(ratio, goal_.ratio);
         std::string limit;
         if (goal_.limit) {
-            const bool limitMet = within(median(ours_), *goal_.limit);
-            met = met && limitMet;
-            limit = ", ours " + sign() + " " + number(*goal_.limit) + " " + unit_ + ": " +
-                    (limitMet ? "met" : "MISSED");
+            met = met && within(median(ours_), *goal_.limit);
+            limit = " and ours " + sign() + " " + number(*goal_.limit) + " " + unit_;
         }
         std::printf("%s: ours %s, %s %s, ratio %s, goal %s %.2f%s: %s\n", name_.c_str(),
                     figure(ours_, unit_).c_str(), peer_.c_str(), figure(peers_, unit_).c_str(),
                     figure(ratios_, {}).c_str(), sign().c_str(), goal_.ratio, limit.c_str(),
                     met ? "met" : "MISSED");
         std::fflush(stdout);
-        return met;
     }
 
     // Our figure of each round, in order.
