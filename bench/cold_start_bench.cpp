@@ -36,7 +36,7 @@ constexpr const char* password = "bench-Pass1";
 constexpr const char* objectPath = "/com/skype/ControlAPI";
 constexpr const char* interfaceName = "com.skype.ControlAPI";
 constexpr const char* protocolLine = "PROTOCOL 7";
-constexpr int rounds = 7;
+constexpr int rounds = 15;
 constexpr auto deadline = std::chrono::seconds(30);
 
 using clock_type = std::chrono::steady_clock;
