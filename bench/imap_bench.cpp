@@ -24,10 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
-// Chats saved per second through ImapServer into Dovecot, against Python's imaplib sending the same
-// commands (NOOP, SELECT, SEARCH, APPEND) for the same mails to the same server, with the folder already
-// holding 0, 100 and 10 000 mails. imaplib's header search makes Dovecot scan the folder, so its rate falls
-// with the folder's size; ours should hardly fall.
+// Chats saved per second through ImapServer into Dovecot, against Python's imaplib sending for each of the
+// same mails NOOP, SELECT, a header SEARCH for its Message-Id and APPEND to the same server, with the folder
+// already holding 0, 100 and 10 000 mails. The header search makes Dovecot scan the folder, so imaplib's
+// rate falls with the folder's size; ours should hardly fall.
 namespace {
 
 constexpr const char* password = "bench-Pass1";

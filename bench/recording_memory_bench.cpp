@@ -22,7 +22,7 @@ namespace {
 constexpr int sampleRate = 16000;
 constexpr int pieceSamples = 800; // one 1600-byte read
 constexpr int halfHours = 6;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 constexpr double megabyte = 1024;
 
 double peakResidentKilobytes() {
