@@ -15,6 +15,7 @@
 #include "tests/support/DBusSession.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -25,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ constexpr const char* objectPath = "/com/skype/ControlAPI";
 constexpr const char* interfaceName = "com.skype.ControlAPI";
 constexpr const char* protocolLine = "PROTOCOL 7";
 constexpr int rounds = 15;
-constexpr auto deadline = std::chrono::seconds(30);
+constexpr auto deadline = std::chrono::milliseconds(30000);
 
 using clock_type = std::chrono::steady_clock;
 
@@ -45,12 +47,12 @@ double secondsSince(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// The tray window's part: waits until the plugin reports both the attached client and the login.
-class StartWatch final : public skype::IGuiEventObserver {
+// The tray window's part: waits until the plugin reports the login.
+class LoginWatch final : public skype::IGuiEventObserver {
 public:
-    void onLoginFailed(const std::string& error) override { fail("login failed: " + error); }
-    void onLoginSucceeded() override { mark(loggedIn_); }
-    void closeConnectDialog() override { mark(attached_); }
+    void onLoginFailed(const std::string& error) override { finish("login failed: " + error); }
+    void onLoginSucceeded() override { finish({}); }
+    void closeConnectDialog() override {}
     void onSkypeDisconnected() override {}
     void onMenuItemClicked(const std::string&, const std::string&, const core::ChatPtr&) override {}
     void onCallRecorded(const core::CallRecordPtr&) override {}
@@ -58,41 +60,42 @@ public:
     void onForwarded() override {}
     void onForwardFailed(const std::string&) override {}
 
-    void waitForBoth() {
+    void waitForLogin() {
         std::unique_lock lock(lock_);
-        if (!changed_.wait_for(lock, deadline, [&] { return (attached_ && loggedIn_) || !failure_.empty(); }))
-            throw std::runtime_error("the engine did not attach and log in in time");
-        if (!failure_.empty())
-            throw std::runtime_error(failure_);
+        if (!changed_.wait_for(lock, deadline, [&] { return outcome_.has_value(); }))
+            throw std::runtime_error("the engine did not log in in time");
+        if (!outcome_->empty())
+            throw std::runtime_error(*outcome_);
     }
 
 private:
-    void mark(bool& flag) {
+    void finish(std::string failure) {
         std::scoped_lock lock(lock_);
-        flag = true;
-        changed_.notify_all();
-    }
-    void fail(std::string failure) {
-        std::scoped_lock lock(lock_);
-        failure_ = std::move(failure);
+        outcome_ = std::move(failure);
         changed_.notify_all();
     }
 
     std::mutex lock_;
     std::condition_variable changed_;
-    bool attached_ = false;
-    bool loggedIn_ = false;
-    std::string failure_;
+    std::optional<std::string> outcome_; // empty: logged in
 };
 
-double engineStart(const std::filesystem::path& settings) {
-    StartWatch watch;
+// Each start finds the client idle: whatever it still had to say to the previous engine has been said.
+// The worker may attach before the tray window could register, so the plugin's own status tells when it
+// did; it usually has by the login, which takes longer.
+double engineStart(const std::filesystem::path& settings, const sim::SkypeSimulator& client) {
+    if (!testing_support::waitFor([&] { return client.idle(); }, deadline))
+        throw std::runtime_error("the simulated client stayed busy");
+    LoginWatch watch;
     const auto start = clock_type::now();
     auto plugin = std::make_unique<skype::SkypeExtPlugin>(settings.string());
     plugin->skypeGui().setObserver(&watch);
     if (!plugin->start())
         throw std::runtime_error("the plugin did not start");
-    watch.waitForBoth();
+    watch.waitForLogin();
+    if (!testing_support::waitFor([&] { return plugin->status().code == core::StatusCode::LoggedIn; },
+                                  deadline))
+        throw std::runtime_error("the engine did not attach in time");
     const double elapsed = secondsSince(start);
     plugin.reset();
     return elapsed;
@@ -198,7 +201,7 @@ int main() {
         bench::Measure coldStart("cold start to Skype attached and mailbox logged in",
                                  "bare IMAP login + bare attach", "ms", {bench::Better::Lower, 1.5});
         coldStart.alternate(
-            rounds, [&] { return 1000 * engineStart(settings); },
+            rounds, [&] { return 1000 * engineStart(settings, client); },
             [&] { return 1000 * (bareLogin(dovecot) + bareAttach(client.windowHandle())); });
         coldStart.report();
         return 0;
