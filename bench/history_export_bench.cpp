@@ -102,6 +102,8 @@ int main() {
                 throw std::runtime_error(
                     "the export missed chats or messages: " + std::to_string(exported.size()) + " chats, " +
                     std::to_string(messages) + " messages");
+            if (pauses == pausesBefore)
+                throw std::runtime_error("no pause was seen: the worker no longer sleeps through nanosleep");
             const double paused = static_cast<double>(pauses - pausesBefore) * pauseNanoseconds / 1e9;
             exportTime.add(wall - paused, paused);
             overslept += static_cast<double>(oversleptNanoseconds - oversleptBefore) / 1e9 / rounds;
