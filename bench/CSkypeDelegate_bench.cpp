@@ -1,13 +1,15 @@
+#include "bench/BenchReport.h"
+#include "bench/QuietLog.h"
 #include "sim/SimConnection.h"
 #include "skype/CSkypeDelegate.h"
 
 #include "tests/support/DBusSession.h"
 
-#include <benchmark/benchmark.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@
 namespace {
 
 constexpr const char* command = "#42 GET CHAT #alice/$bob;0123456789abcdef TOPIC";
-constexpr double goal = 0.7;
+constexpr int calls = 10000;
+constexpr int rounds = 9;
 
 class HandlingClient : public sim::SimConnection::Listener {
 public:
@@ -38,89 +41,47 @@ struct Peers {
     skype::CSkypeDelegate delegate{owner};
 };
 
-void sendCommand(benchmark::State& state, Peers& peers) {
-    const std::string window = peers.client.windowHandle();
-    for (auto _ : state) {
-        if (!peers.delegate.SendCommand(window, command)) {
-            state.SkipWithError("SendCommand failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+// Calls per second of `calls` round trips of the call given.
+template <class Call> double rate(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i)
+        if (!call())
+            throw std::runtime_error("a call failed");
+    return calls / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-void rawCall(benchmark::State& state, Peers& peers) {
-    // No event loop on this connection: the call waits for its reply on the calling thread itself.
-    const auto connection = sdbus::createSessionBusConnection();
-    const auto proxy = sdbus::createProxy(*connection, peers.client.windowHandle(), "/com/skype/ControlAPI");
-    const std::string text = command;
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    for (auto _ : state) {
-        uint32_t result = 0;
-        proxy->callMethod("CopyData")
-            .onInterface("com.skype.ControlAPI")
-            .withArguments(data)
-            .storeResultsTo(result);
-        if (result != 1) {
-            state.SkipWithError("CopyData failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// Reports as usual and keeps each benchmark's median rate for the comparison.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                rates_[run.run_name.function_name] = run.counters.at("items_per_second").value;
-    }
-
-    void printComparison() const {
-        const auto delegate = rates_.find("SendCommand");
-        const auto raw = rates_.find("RawCopyData");
-        if (delegate == rates_.end() || raw == rates_.end())
-            return;
-        const double ratio = delegate->second / raw->second;
-        std::printf("SendCommand %.0f calls/s, raw sdbus-c++ %.0f calls/s, ratio %.2f (goal >= %.2f): %s\n",
-                    delegate->second, raw->second, ratio, goal, ratio >= goal ? "met" : "MISSED");
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
 
 } // namespace
 
-void registerBenchmark(const char* name, void (*body)(benchmark::State&, Peers&), Peers& peers) {
-    // The calls wait on other threads and processes, so only the wall clock tells their rate.
-    benchmark::RegisterBenchmark(name, [body, &peers](benchmark::State& state) { body(state, peers); })
-        ->UseRealTime()
-        ->MinTime(1)
-        ->Repetitions(7)
-        ->DisplayAggregatesOnly(true);
-}
+int main() {
+    try {
+        bench::quietLog();
+        Peers peers;
+        const std::string window = peers.client.windowHandle();
+        // No event loop on this connection: the call waits for its reply on the calling thread itself.
+        const auto connection = sdbus::createSessionBusConnection();
+        const auto proxy = sdbus::createProxy(*connection, window, "/com/skype/ControlAPI");
+        const std::string text = command;
+        std::vector<uint8_t> data(text.begin(), text.end());
+        data.push_back(0);
 
-int main(int argc, char** argv) {
-    // Repetitions run in random order, so that the load of a shared machine falls on both alike; a later
-    // argument can still switch it off.
-    std::string interleaved = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments.insert(arguments.begin() + 1, interleaved.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-        return 1;
-    Peers peers;
-    registerBenchmark("SendCommand", sendCommand, peers);
-    registerBenchmark("RawCopyData", rawCall, peers);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printComparison();
-    benchmark::Shutdown();
-    return 0;
+        bench::Measure roundTrips("Skype request round trips (CSkypeDelegate::SendCommand)", "raw sdbus-c++",
+                                  "calls/s", {bench::Better::Higher, 0.8});
+        roundTrips.alternate(
+            rounds, [&] { return rate([&] { return peers.delegate.SendCommand(window, command); }); },
+            [&] {
+                return rate([&] {
+                    uint32_t result = 0;
+                    proxy->callMethod("CopyData")
+                        .onInterface("com.skype.ControlAPI")
+                        .withArguments(data)
+                        .storeResultsTo(result);
+                    return result == 1;
+                });
+            });
+        roundTrips.report();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "CSkypeDelegate_bench: %s\n", error.what());
+        return 2;
+    }
 }

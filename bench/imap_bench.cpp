@@ -1,20 +1,19 @@
+#include "bench/BenchReport.h"
+#include "bench/QuietLog.h"
 #include "core/ServerHandler.h"
 #include "mailbox/ChatMail.h"
 #include "mailbox/ImapClient.h"
 #include "mailbox/ImapPolicy.h"
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerPoolTimers.h"
-#include "runtime/log.h"
 #include "ui/indicator/TrayIndicator.h"
 
 #include "tests/support/DovecotServer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
-// Chats saved per second through ImapServer into Dovecot, against Python's imaplib sending the same
-// commands (NOOP, SELECT, SEARCH, APPEND) for the same mails to the same server, with the folder already
-// holding 0, 100 and 10 000 mails. Dovecot's header search scans the folder, so both rates fall with its
-// size; the goal is that our client adds nothing that grows with it.
+// Chats saved per second through ImapServer into Dovecot, against Python's imaplib sending for each of the
+// same mails NOOP, SELECT, a header SEARCH for its Message-Id and APPEND to the same server, with the folder
+// already holding 0, 100 and 10 000 mails. The header search makes Dovecot scan the folder, so imaplib's
+// rate falls with the folder's size; ours should hardly fall.
 namespace {
 
 constexpr const char* password = "bench-Pass1";
@@ -36,7 +35,6 @@ constexpr const char* folder = "Skype chats";
 constexpr int32_t skypeKey = 5;
 constexpr int64_t firstSecond = 1709643720;
 constexpr int rounds = 5;
-constexpr double goal = 1.0;
 
 constexpr const char* imaplibScript = R"(
 import imaplib, sys, time
@@ -207,16 +205,11 @@ double imaplibRate(const testing_support::DovecotServer& dovecot, const std::str
     return static_cast<double>(chats.size()) / std::stod(result.output);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Every round saves into fresh users, so that each starts from the same folder size; the order of the two
 // clients alternates, so that the load of a shared machine falls on both alike.
-void compare(testing_support::DovecotServer& dovecot, int folderSize, int saves) {
-    std::vector<double> ours;
-    std::vector<double> imaplib;
+bench::Measure compare(testing_support::DovecotServer& dovecot, int folderSize, int saves, double goal) {
+    bench::Measure measure("chats saved per second into a folder of " + std::to_string(folderSize) + " mails",
+                           "imaplib", "chats/s", {bench::Better::Higher, goal});
     for (int round = 0; round < rounds; ++round) {
         const std::string suffix = std::to_string(folderSize) + "-" + std::to_string(round);
         const std::string ourUser = "ours-" + suffix;
@@ -226,41 +219,30 @@ void compare(testing_support::DovecotServer& dovecot, int folderSize, int saves)
             dovecot.addUser(user, password);
             prepareFolder(dovecot, user, folderSize);
         }
-        if (round % 2 == 0) {
-            ours.push_back(ourRate(dovecot, ourUser, chats));
-            imaplib.push_back(imaplibRate(dovecot, theirUser, chats));
-        } else {
-            imaplib.push_back(imaplibRate(dovecot, theirUser, chats));
-            ours.push_back(ourRate(dovecot, ourUser, chats));
-        }
+        measure.addInTurn(
+            round, [&] { return ourRate(dovecot, ourUser, chats); },
+            [&] { return imaplibRate(dovecot, theirUser, chats); });
     }
-    const double ratio = median(ours) / median(imaplib);
-    std::printf("%6d mails in the folder: ImapServer %.1f chats/s, imaplib %.1f chats/s, ratio %.2f "
-                "(goal >= %.2f): %s\n",
-                folderSize, median(ours), median(imaplib), ratio, goal, ratio >= goal ? "met" : "MISSED");
-}
-
-// Only warnings and errors, so that the figures stand out.
-void quietLog() {
-    runtime::log_facade::instance().bind(
-        [](runtime::log_level level, const char* format, va_list args) {
-            if (level < runtime::log_level::warning)
-                return;
-            std::vfprintf(stderr, format, args);
-            std::fputc('\n', stderr);
-        },
-        [](const std::string&) {}, [] {});
+    measure.report();
+    return measure;
 }
 
 } // namespace
 
 int main() {
     try {
-        quietLog();
+        bench::quietLog();
         // Plain against plain: imaplib runs the same commands without TLS.
         testing_support::DovecotServer dovecot({.offerStartTls = false});
-        for (const auto& [folderSize, saves] : {std::pair{0, 200}, std::pair{100, 200}, std::pair{10000, 60}})
-            compare(dovecot, folderSize, saves);
+        const auto empty = compare(dovecot, 0, 200, 1.0);
+        (void)compare(dovecot, 100, 200, 1.0);
+        const auto full = compare(dovecot, 10000, 60, 10.0);
+        // Ours in a full folder against ours in an empty one, round by round.
+        bench::Measure growth("chats saved per second into a folder of 10000 mails", "ours into an empty one",
+                              "chats/s", {bench::Better::Higher, 0.66});
+        for (int round = 0; round < rounds; ++round)
+            growth.add(full.ours()[static_cast<size_t>(round)], empty.ours()[static_cast<size_t>(round)]);
+        growth.report();
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "imap_bench: %s\n", error.what());

@@ -1,5 +1,6 @@
 // Throughput of the recording path: two 16 kHz channels through Mixer and Encoder, against the lame
-// command-line encoder on the same pre-mixed PCM, in the same run.
+// command-line encoder and libmp3lame's API on the same pre-mixed PCM, in the same run.
+#include "bench/QuietLog.h"
 #include "bench/RecordingBenchAudio.h"
 #include "recording/Mixer.h"
 
@@ -14,8 +15,8 @@ double timeMixerAndEncoder(const Audio& audio, const std::filesystem::path& file
     const auto* micBytes = reinterpret_cast<const uint8_t*>(audio.mic.data());
     const auto* outputBytes = reinterpret_cast<const uint8_t*>(audio.output.data());
     const size_t total = audio.mic.size() * 2;
-    for (size_t at = 0; at < total; at += 1600) {
-        const size_t count = std::min<size_t>(1600, total - at);
+    for (size_t at = 0; at < total; at += pieceSamples * 2) {
+        const size_t count = std::min(pieceSamples * 2, total - at);
         mixer.mix(0, micBytes + at, count);
         mixer.mix(1, outputBytes + at, count);
     }
@@ -26,6 +27,7 @@ double timeMixerAndEncoder(const Audio& audio, const std::filesystem::path& file
 } // namespace
 
 int main() {
+    bench::quietLog();
     testing_support::temp_dir folder;
     const Audio audio(folder);
     compareWithLame("recording path (Mixer + Encoder)", folder, audio,

@@ -1,6 +1,6 @@
 // Throughput of the whole recording path end to end: the simulated client streams two 16 kHz channels at
 // full speed over loopback TCP into a conference's receivers, which mix and encode them; against the lame
-// command-line encoder on the same pre-mixed PCM, in the same run.
+// command-line encoder and libmp3lame's API on the same pre-mixed PCM, in the same run.
 #include "bench/RecordingBenchAudio.h"
 #include "recording/Recorder.h"
 #include "sim/AudioChannel.h"
@@ -12,7 +12,7 @@ namespace {
 
 using namespace recording_bench;
 
-constexpr size_t chunkBytes = 1600;
+constexpr size_t chunkBytes = pieceSamples * 2;
 
 std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
     const auto* first = reinterpret_cast<const uint8_t*>(samples.data());

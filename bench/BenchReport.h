@@ -1,0 +1,102 @@
+#pragma once
+
+// The summary line every benchmark prints per measure. These machines are noisy, so each figure of ours is
+// taken against a peer measured in the same run, round by round with the order alternating, and the line
+// gives the medians, the run-to-run spread (min-max) of both and of their ratio, and the verdict on the goal.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+enum class Better { Higher, Lower };
+
+// The ratio ours / peer must reach (Higher) or stay within (Lower) this value; a limit, when given, bounds
+// our own figure in the same direction.
+struct Goal {
+    Better better;
+    double ratio;
+    std::optional<double> limit = {};
+};
+
+class Measure {
+public:
+    Measure(std::string name, std::string peer, std::string unit, Goal goal)
+        : name_(std::move(name)), peer_(std::move(peer)), unit_(std::move(unit)), goal_(goal) {}
+
+    void add(double ours, double peer) {
+        ours_.push_back(ours);
+        peers_.push_back(peer);
+        ratios_.push_back(ours / peer);
+    }
+
+    // One round of both: ours first in even rounds, the peer first in odd ones.
+    void addInTurn(int round, const std::function<double()>& ours, const std::function<double()>& peer) {
+        if (round % 2 == 0) {
+            const double our = ours();
+            add(our, peer());
+        } else {
+            const double theirs = peer();
+            add(ours(), theirs);
+        }
+    }
+
+    void alternate(int rounds, const std::function<double()>& ours, const std::function<double()>& peer) {
+        for (int round = 0; round < rounds; ++round)
+            addInTurn(round, ours, peer);
+    }
+
+    // Prints "name: ours X unit (min-max), peer Y unit (min-max), ratio R (min-max), goal >= G: met".
+    void report() const {
+        const double ratio = median(ratios_);
+        bool met = within(ratio, goal_.ratio);
+        std::string limit;
+        if (goal_.limit) {
+            met = met && within(median(ours_), *goal_.limit);
+            limit = " and ours " + sign() + " " + number(*goal_.limit) + " " + unit_;
+        }
+        std::printf("%s: ours %s, %s %s, ratio %s, goal %s %.2f%s: %s\n", name_.c_str(),
+                    figure(ours_, unit_).c_str(), peer_.c_str(), figure(peers_, unit_).c_str(),
+                    figure(ratios_, {}).c_str(), sign().c_str(), goal_.ratio, limit.c_str(),
+                    met ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+
+    // Our figure of each round, in order.
+    [[nodiscard]] const std::vector<double>& ours() const { return ours_; }
+
+private:
+    [[nodiscard]] static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+    [[nodiscard]] static std::string number(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.3g", value);
+        return text;
+    }
+    [[nodiscard]] static std::string figure(const std::vector<double>& values, const std::string& unit) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return number(median(values)) + (unit.empty() ? "" : " " + unit) + " (" + number(*low) + "-" +
+               number(*high) + ")";
+    }
+    [[nodiscard]] bool within(double value, double bound) const {
+        return goal_.better == Better::Higher ? value >= bound : value <= bound;
+    }
+    [[nodiscard]] std::string sign() const { return goal_.better == Better::Higher ? ">=" : "<="; }
+
+    std::string name_;
+    std::string peer_;
+    std::string unit_;
+    Goal goal_;
+    std::vector<double> ours_;
+    std::vector<double> peers_;
+    std::vector<double> ratios_;
+};
+
+} // namespace bench
