@@ -20,19 +20,23 @@ inline void silenceLog() {
         [](const std::string&) {}, [] {});
 }
 
-// A private folder for the files a target has to go through, removed when the process ends.
+// A private folder for the files a target has to go through, removed when the process ends. Never
+// destroyed, so that it outlives the removal at exit.
 inline const std::filesystem::path& scratchFolder() {
-    static const std::filesystem::path folder = [] {
+    static const auto* folder = [] {
         // In memory where possible: a settings save syncs its file to the disk.
         const std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string name = (base / "varnolt-fuzz-XXXXXX").string();
         if (::mkdtemp(name.data()) == nullptr)
             std::abort();
-        std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
-        return std::filesystem::path(name);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchFolder(), ignored);
+        });
+        return new std::filesystem::path(name);
     }();
-    return folder;
+    return *folder;
 }
 
 // Stops the run when a property that must hold for every input does not.
