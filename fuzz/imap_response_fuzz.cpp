@@ -105,10 +105,8 @@ private:
     // False when the client hung up; true when a line came, or nothing for a moment.
     [[nodiscard]] bool awaitLine() {
         for (;;) {
-            if (const auto line = takeLine()) {
-                noteLine(*line);
+            if (takeLine())
                 return true;
-            }
             pollfd wait{socket_, POLLIN, 0};
             if (::poll(&wait, 1, 50) <= 0)
                 return true;
@@ -129,23 +127,26 @@ private:
             return std::nullopt;
         std::string line = pending_.substr(0, end);
         pending_.erase(0, end + 2);
-        literal_ = 0;
+        // The rest of a command that sent a literal keeps that command's tag.
+        if (literal_ == 0)
+            noteTag(line);
+        literal_ = announcedLiteral(line);
         return line;
     }
 
-    void noteLine(const std::string& line) {
-        if (const size_t blank = line.find(' '); blank != std::string::npos && !line.starts_with(' '))
+    void noteTag(const std::string& line) {
+        if (const size_t blank = line.find(' '); blank != std::string::npos && blank > 0)
             tag_ = line.substr(0, blank);
-        // "{N}" or "{N+}" at the end announces N bytes that the next line starts with.
+    }
+
+    // "{N}" or "{N+}" at the end of a line announces N bytes that the next line starts with.
+    [[nodiscard]] static size_t announcedLiteral(const std::string& line) {
         const size_t open = line.rfind('{');
         if (open == std::string::npos || !line.ends_with('}'))
-            return;
+            return 0;
         size_t size = 0;
-        const char* first = line.data() + open + 1;
-        const auto [stop, error] = std::from_chars(first, line.data() + line.size(), size);
-        if (error == std::errc() && size <= (1u << 20))
-            literal_ = size;
-        (void)stop;
+        const auto parsed = std::from_chars(line.data() + open + 1, line.data() + line.size(), size);
+        return parsed.ec == std::errc() && size <= (1u << 20) ? size : 0;
     }
 
     int socket_;
