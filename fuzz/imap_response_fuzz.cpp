@@ -221,6 +221,12 @@ void runOperation(mailbox::ImapClient& client, const std::string& operation) {
 
 } // namespace
 
+// libetpan's response parser drops the section of a FETCH item whose rest it cannot parse; nothing of
+// ours holds it, so nothing of ours can free it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:mailimap_section_spec_new\nleak:mailimap_section_msgtext_new\n";
+}
+
 // The client's reading of everything a server may answer, through a real socket as in the program.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (fuzzing::silenceLog(), true);
