@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const testing::TestParamInfo<broken_case>& info) { return info.param.name; });
 
-TEST(ImapClientScripted, AHangUpInsideAnAnnouncedLiteralFailsTheCommandAtOnce) {
+TEST(ImapClientScripted, AHangUpInsideAnAnnouncedLiteralFailsTheCommand) {
     ScriptedImapServer server({preauthGreeting, "C: {tag} SELECT {*}", "S: * 1 EXISTS",
                                "S: {tag} OK [READ-WRITE] SELECT completed", "C: {tag} FETCH {*}",
                                "S: * 1 FETCH (BODY[HEADER] {50}", "S: Subject: cut", "X"});
