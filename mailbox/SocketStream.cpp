@@ -116,7 +116,8 @@ ssize_t SocketStream::read(void* buffer, size_t size) {
         tls_ ? runTls([&] { return tls_->read(buffer, size); }, deadline) : readPlain(buffer, size, deadline);
     if (got > 0)
         firstDataDeadline_.reset();
-    broken_ = got < 0;
+    // The end of the data is final: libetpan, missing the rest of a literal, would read on for ever.
+    broken_ = got <= 0;
     return got;
 }
 

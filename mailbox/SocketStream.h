@@ -44,7 +44,8 @@ public:
     // that starts with TLS; within the connect time-out. Throws pruntime_error with the reason.
     void upgradeToTls(const imap_endpoint& endpoint);
 
-    // Like read(2) and write(2): -1 on failure with the reason in the control's failure text, 0 at the end.
+    // Like read(2) and write(2): -1 on failure with the reason in the control's failure text, 0 at the end
+    // (and -1 for any read after it).
     [[nodiscard]] ssize_t read(void* buffer, size_t size);
     [[nodiscard]] ssize_t write(const void* data, size_t size);
     void close();
@@ -74,7 +75,8 @@ private:
     // The server's greeting must come within the connect time-out, later answers within the response
     // time-out.
     std::optional<clock::time_point> firstDataDeadline_;
-    // After a failed read or write the session is out of step: everything after fails as well, at once.
+    // After a failed read or write, or the end of the data, the session is out of step: everything after
+    // fails as well, at once.
     bool broken_ = false;
 };
 

@@ -28,12 +28,14 @@ bool isQuoted(std::string_view value) {
 }
 
 // Reading trims the line, so a value with outer blanks is written in double quotes; so is a value that
-// is itself quoted, as reading removes one pair of them.
-std::string quotedIfNeeded(const std::string& value) {
+// is itself quoted, as reading removes one pair of them, and one that would close a key starting with "["
+// into a section line.
+std::string valueText(const std::string& key, const std::string& value) {
     const bool blankEnds =
         !value.empty() && (std::string_view(blanks).find(value.front()) != std::string_view::npos ||
                            std::string_view(blanks).find(value.back()) != std::string_view::npos);
-    return blankEnds || isQuoted(value) ? '"' + value + '"' : value;
+    const bool readsAsSection = key.starts_with('[') && value.ends_with(']');
+    return blankEnds || isQuoted(value) || readsAsSection ? '"' + value + '"' : value;
 }
 
 std::string unquoted(const std::string& value) {
@@ -163,7 +165,7 @@ std::string inifile::text() const {
     for (const auto& [name, section] : sections_) {
         text += section.comment() + "[" + name + "]\n";
         for (const auto& [key, entry] : section.entries())
-            text += entry.comment + key + "=" + quotedIfNeeded(entry.value) + "\n";
+            text += entry.comment + key + "=" + valueText(key, entry.value) + "\n";
         text += "\n";
     }
     return text;

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -206,6 +207,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "C: {literal}", "S: * BYE Server shutting down", "X"},
                     ""}),
     [](const testing::TestParamInfo<broken_case>& info) { return info.param.name; });
+
+TEST(ImapClientScripted, AHangUpInsideAnAnnouncedLiteralFailsTheCommand) {
+    ScriptedImapServer server({preauthGreeting, "C: {tag} SELECT {*}", "S: * 1 EXISTS",
+                               "S: {tag} OK [READ-WRITE] SELECT completed", "C: {tag} FETCH {*}",
+                               "S: * 1 FETCH (BODY[HEADER] {50}", "S: Subject: cut", "X"});
+    ImapClient client;
+    ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
+    ASSERT_TRUE(client.select("INBOX")) << client.lastError();
+
+    auto fetched = std::async(std::launch::async, [&] { return client.fetchHeaders(1, 1); });
+    const bool ended = fetched.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended)
+        client.cancel();
+
+    EXPECT_TRUE(ended) << "still reading after the server hung up";
+    EXPECT_FALSE(fetched.get());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_THAT(reportedErrors(client.lastError()), ElementsAre("FETCH failed", HasSubstr("closed")));
+}
 
 TEST(ImapClientScripted, AppendReportsTheUidOnlyWhenTheServerGivesOne) {
     ScriptedImapServer server(

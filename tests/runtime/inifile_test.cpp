@@ -56,6 +56,8 @@ TEST_F(IniFileTest, WritesBackSortedWithCommentsAndRawValues) {
          "[s]\nj=0\nk=2\n\n[t]\n\n"},
         {"a pending comment survives a dropped line", "[s]\n#c\njunk\nk=v\n", "[s]\n#c\nk=v\n\n"},
         {"empty value and empty section name", "[]\nk=\n", "[]\nk=\n\n"},
+        {"a key that opens like a section keeps the quotes that stop its line closing like one",
+         "[s]\n[k=\"v]\"\n[=\"]\"\n", "[s]\n[=\"]\"\n[k=\"v]\"\n\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
