@@ -89,11 +89,20 @@ void require(int result, const char* step, const imap_traffic& traffic) {
     throw runtime::pruntime_error(reason.empty() ? std::string(step) : std::string(step) + ": " + reason);
 }
 
-// libetpan keeps what the server answers with the session.
-void readCapabilities(mailimap& session, const imap_traffic& traffic) {
+// libetpan keeps what the server answers with the session. It copies that list for the caller without
+// checking that the server sent one, so an empty list stands ready for a server that names none.
+int askCapabilities(mailimap& session) {
+    if (session.imap_connection_info != nullptr && session.imap_connection_info->imap_capability == nullptr)
+        session.imap_connection_info->imap_capability = mailimap_capability_data_new(clist_new());
     mailimap_capability_data* capabilities = nullptr;
-    require(mailimap_capability(&session, &capabilities), "CAPABILITY failed", traffic);
-    mailimap_capability_data_free(capabilities);
+    const int result = mailimap_capability(&session, &capabilities);
+    if (capabilities != nullptr)
+        mailimap_capability_data_free(capabilities);
+    return result;
+}
+
+void readCapabilities(mailimap& session, const imap_traffic& traffic) {
+    require(askCapabilities(session), "CAPABILITY failed", traffic);
 }
 
 bool knowsCapabilities(const mailimap& session) {
@@ -333,14 +342,8 @@ const std::string& ImapClient::selectedFolderName() const {
 std::optional<bool> ImapClient::supportsUidPlus() {
     if (!begin("CAPABILITY failed"))
         return std::nullopt;
-    if (!knowsCapabilities(*session_)) {
-        mailimap_capability_data* capabilities = nullptr;
-        const int result = mailimap_capability(session_.get(), &capabilities);
-        if (capabilities != nullptr)
-            mailimap_capability_data_free(capabilities);
-        if (!finish(result, "CAPABILITY failed"))
-            return std::nullopt;
-    }
+    if (!knowsCapabilities(*session_) && !finish(askCapabilities(*session_), "CAPABILITY failed"))
+        return std::nullopt;
     return mailimap_has_uidplus(session_.get()) != 0;
 }
 

@@ -323,7 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
         clear_case{"CapabilitiesInTheGreeting", {greeting, "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}},
         clear_case{"CapabilitiesAskedFor",
                    {"S: * OK ready", "C: {tag} CAPABILITY", "S: * CAPABILITY IMAP4rev1 AUTH=PLAIN",
-                    "S: {tag} OK done", "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}}),
+                    "S: {tag} OK done", "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}},
+        clear_case{"NoCapabilitiesListed",
+                   {"S: * OK ready", "C: {tag} CAPABILITY", "S: {tag} OK done", "C: {tag} LOGIN {*}",
+                    "S: {tag} OK logged in"}}),
     [](const testing::TestParamInfo<clear_case>& info) { return info.param.name; });
 
 struct refused_tls_case {

@@ -182,7 +182,8 @@ TEST(MessageIdIndexScriptedTest, ReadsAFolderOnceThenOnlyWhatArrivedAndConfirmsA
 struct fallback_case {
     const char* name;
     const char* greeting;
-    const char* selectCode; // an untagged OK code of the SELECT answer
+    const char* selectCode;                      // an untagged OK code of the SELECT answer
+    ScriptedImapServer::script capabilityAnswer; // when the greeting named no capabilities
 };
 
 void PrintTo(const fallback_case& row, std::ostream* out) {
@@ -193,12 +194,19 @@ class MessageIdIndexFallbackTest : public testing::TestWithParam<fallback_case> 
 
 TEST_P(MessageIdIndexFallbackTest, SearchesTheServerWhenItKeepsNoUidsForUs) {
     const fallback_case& row = GetParam();
-    ScriptedImapServer server(
-        {row.greeting, "C: {tag} SELECT {*}", "S: * 1 EXISTS", "S: * OK [UIDVALIDITY 7] UIDs valid",
-         "S: * OK [UIDNEXT 5] Predicted next UID", std::string("S: * OK ") + row.selectCode,
-         "S: {tag} OK [READ-WRITE] SELECT completed", "C: {tag} SEARCH HEADER MESSAGE-ID {*}<a@v.example>{*}",
-         "S: * SEARCH 1", "S: {tag} OK SEARCH completed", "C: {tag} SEARCH HEADER MESSAGE-ID {*}",
-         "S: {tag} NO Mailbox is locked"});
+    ScriptedImapServer::script script = {row.greeting,
+                                         "C: {tag} SELECT {*}",
+                                         "S: * 1 EXISTS",
+                                         "S: * OK [UIDVALIDITY 7] UIDs valid",
+                                         "S: * OK [UIDNEXT 5] Predicted next UID",
+                                         std::string("S: * OK ") + row.selectCode,
+                                         "S: {tag} OK [READ-WRITE] SELECT completed"};
+    script.insert(script.end(), row.capabilityAnswer.begin(), row.capabilityAnswer.end());
+    for (const char* line : {"C: {tag} SEARCH HEADER MESSAGE-ID {*}<a@v.example>{*}", "S: * SEARCH 1",
+                             "S: {tag} OK SEARCH completed", "C: {tag} SEARCH HEADER MESSAGE-ID {*}",
+                             "S: {tag} NO Mailbox is locked"})
+        script.emplace_back(line);
+    ScriptedImapServer server(script);
     ImapClient client;
     ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
     MessageIdIndex index(client);
@@ -211,9 +219,13 @@ TEST_P(MessageIdIndexFallbackTest, SearchesTheServerWhenItKeepsNoUidsForUs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MessageIdIndexFallbackTest,
-    testing::Values(fallback_case{"NoUidPlus", "S: * PREAUTH [CAPABILITY IMAP4rev1] ready",
-                                  "[UNSEEN 1] First"},
-                    fallback_case{"UidsNotSticky", preauthGreeting, "[UIDNOTSTICKY] Non-persistent UIDs"}),
+    testing::Values(
+        fallback_case{"NoUidPlus", "S: * PREAUTH [CAPABILITY IMAP4rev1] ready", "[UNSEEN 1] First", {}},
+        fallback_case{"UidsNotSticky", preauthGreeting, "[UIDNOTSTICKY] Non-persistent UIDs", {}},
+        fallback_case{"NoCapabilitiesListed",
+                      "S: * PREAUTH ready",
+                      "[UNSEEN 1] First",
+                      {"C: {tag} CAPABILITY", "S: {tag} OK done"}}),
     [](const testing::TestParamInfo<fallback_case>& info) { return info.param.name; });
 
 } // namespace
