@@ -1,4 +1,6 @@
 #include "mailbox/ImapClient.h"
+#include "mailbox/MessageIdIndex.h"
+#include "runtime/pruntime_error.h"
 
 #include "fuzz/fuzz_support.h"
 
@@ -190,6 +192,18 @@ private:
     uint16_t port_ = 0;
 };
 
+// The duplicate check of a save: select, read the folder's Message-Ids, confirm a hit.
+void indexedSave(mailbox::ImapClient& client) {
+    mailbox::MessageIdIndex index(client);
+    try {
+        index.select("Skype chats");
+        (void)index.contains("<a@b>");
+        index.select("Skype chats");
+        (void)index.contains("<c@d>");
+    } catch (const runtime::pruntime_error&) {
+    }
+}
+
 void runOperation(mailbox::ImapClient& client, const std::string& operation) {
     using mailbox::message_flag;
     static const std::array<message_flag, 2> flags{message_flag::seen, message_flag::flagged};
@@ -211,6 +225,10 @@ void runOperation(mailbox::ImapClient& client, const std::string& operation) {
         {"flags", [](auto& c) { (void)c.addFlags(messages, mailbox::message_numbering::uid, flags); }},
         {"expunge", [](auto& c) { (void)c.expunge(); }},
         {"noop", [](auto& c) { (void)c.noop(); }},
+        {"uidplus", [](auto& c) { (void)c.supportsUidPlus(); }},
+        {"uidfetch", [](auto& c) { (void)c.fetchFieldFromUid(3, "MESSAGE-ID"); }},
+        {"holds", [](auto& c) { (void)c.holdsUid(4); }},
+        {"index", indexedSave},
         {"logout", [](auto& c) { c.logout(); }},
     };
     if (const auto found = operations.find(operation); found != operations.end())
