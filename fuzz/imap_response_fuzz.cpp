@@ -239,10 +239,10 @@ void runOperation(mailbox::ImapClient& client, const std::string& operation) {
 
 } // namespace
 
-// libetpan's response parser drops the section of a FETCH item whose rest it cannot parse; nothing of
-// ours holds it, so nothing of ours can free it.
+// libetpan's response parser drops the section of a FETCH item whose rest it cannot parse, and its connect
+// drops a greeting that says BYE; nothing of ours holds either, so nothing of ours can free them.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:mailimap_section_spec_new\nleak:mailimap_section_msgtext_new\n";
+    return "leak:mailimap_section_spec_new\nleak:mailimap_section_msgtext_new\nleak:mailimap_greeting_new\n";
 }
 
 // The client's reading of everything a server may answer, through a real socket as in the program.
