@@ -236,7 +236,7 @@ int main() {
         testing_support::DovecotServer dovecot({.offerStartTls = false});
         const auto empty = compare(dovecot, 0, 200, 1.0);
         (void)compare(dovecot, 100, 200, 1.0);
-        const auto full = compare(dovecot, 10000, 60, 10.0);
+        const auto full = compare(dovecot, 10000, 200, 10.0);
         // Ours in a full folder against ours in an empty one, round by round.
         bench::Measure growth("chats saved per second into a folder of 10000 mails", "ours into an empty one",
                               "chats/s", {bench::Better::Higher, 0.66});
