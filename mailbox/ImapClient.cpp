@@ -89,15 +89,25 @@ void require(int result, const char* step, const imap_traffic& traffic) {
     throw runtime::pruntime_error(reason.empty() ? std::string(step) : std::string(step) + ": " + reason);
 }
 
-// libetpan keeps what the server answers with the session. It copies that list for the caller without
-// checking that the server sent one, so an empty list stands ready for a server that names none.
+// libetpan keeps the capabilities the server names with the session, and its lookups and copies expect a
+// list there: a server that names none, or an empty list in a response code, would leave none.
+void settleCapabilities(mailimap& session) {
+    mailimap_connection_info* info = session.imap_connection_info;
+    if (info == nullptr)
+        return;
+    if (info->imap_capability == nullptr)
+        info->imap_capability = mailimap_capability_data_new(clist_new());
+    else if (info->imap_capability->cap_list == nullptr)
+        info->imap_capability->cap_list = clist_new();
+}
+
 int askCapabilities(mailimap& session) {
-    if (session.imap_connection_info != nullptr && session.imap_connection_info->imap_capability == nullptr)
-        session.imap_connection_info->imap_capability = mailimap_capability_data_new(clist_new());
+    settleCapabilities(session);
     mailimap_capability_data* capabilities = nullptr;
     const int result = mailimap_capability(&session, &capabilities);
     if (capabilities != nullptr)
         mailimap_capability_data_free(capabilities);
+    settleCapabilities(session);
     return result;
 }
 
@@ -105,9 +115,12 @@ void readCapabilities(mailimap& session, const imap_traffic& traffic) {
     require(askCapabilities(session), "CAPABILITY failed", traffic);
 }
 
-bool knowsCapabilities(const mailimap& session) {
-    return session.imap_connection_info != nullptr &&
-           session.imap_connection_info->imap_capability != nullptr;
+// Whether the server has named its capabilities, in its greeting or an answer.
+bool knowsCapabilities(mailimap& session) {
+    if (session.imap_connection_info == nullptr || session.imap_connection_info->imap_capability == nullptr)
+        return false;
+    settleCapabilities(session);
+    return true;
 }
 
 // True once the session runs through TLS, false when the server does not offer STARTTLS (or logged the
