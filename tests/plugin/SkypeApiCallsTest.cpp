@@ -118,9 +118,11 @@ TEST_F(SkypeApiCallsTest, TheRecordingCommandsRecordTheCallInProgress) {
         call.partnerDisplayName = "Bob Builder";
         state.addCall(call);
     });
+    // Spoken in real time: sent at full speed, the audio could still wait unread in the sockets when the
+    // recording is stopped, and what was never read is not recorded.
     for (const auto kind : {sim::AudioChannelKind::Microphone, sim::AudioChannelKind::Output})
         skype.setCallAudio(
-            5, kind, {sim::AudioSignal::tone(440, std::chrono::seconds(2)), sim::Pace::Fast, {640}, {}});
+            5, kind, {sim::AudioSignal::tone(440, std::chrono::seconds(2)), sim::Pace::RealTime, {640}, {}});
     connect();
     skype.sendCallStatus(5, sim::CallStatus::InProgress);
     ASSERT_TRUE(
