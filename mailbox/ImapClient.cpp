@@ -89,8 +89,8 @@ void require(int result, const char* step, const imap_traffic& traffic) {
     throw runtime::pruntime_error(reason.empty() ? std::string(step) : std::string(step) + ": " + reason);
 }
 
-// libetpan keeps the capabilities the server names with the session, and its lookups and copies expect a
-// list there: a server that names none, or an empty list in a response code, would leave none.
+// libetpan keeps the capabilities the server names with the session, and its lookups expect a list there:
+// a server that names none, or names an empty list, would leave none.
 void settleCapabilities(mailimap& session) {
     mailimap_connection_info* info = session.imap_connection_info;
     if (info == nullptr)
@@ -101,12 +101,34 @@ void settleCapabilities(mailimap& session) {
         info->imap_capability->cap_list = clist_new();
 }
 
+// Like libetpan's own commands: the tag, the line, then the answer. A continuation request gets an empty
+// line, which declines it (and ends a failed SASL exchange, as XOAUTH2 expects).
+int exchangeRaw(mailimap* session, std::string_view command) {
+    const int tagged = mailimap_send_current_tag(session);
+    if (tagged != MAILIMAP_NO_ERROR)
+        return tagged;
+    const std::string line = std::string(command) + "\r\n";
+    if (mailstream_write(session->imap_stream, line.data(), line.size()) < 0 ||
+        mailstream_flush(session->imap_stream) < 0 || mailimap_read_line(session) == nullptr)
+        return MAILIMAP_ERROR_STREAM;
+    while (isContinuation(session->imap_stream_buffer->str)) {
+        if (mailstream_write(session->imap_stream, "\r\n", 2) < 0 ||
+            mailstream_flush(session->imap_stream) < 0 || mailimap_read_line(session) == nullptr)
+            return MAILIMAP_ERROR_STREAM;
+    }
+    mailimap_response* response = nullptr;
+    const int parsed = mailimap_parse_response(session, &response);
+    if (parsed != MAILIMAP_NO_ERROR)
+        return parsed;
+    const int state = response->rsp_resp_done->rsp_data.rsp_tagged->rsp_cond_state->rsp_type;
+    mailimap_response_free(response);
+    return state == MAILIMAP_RESP_COND_STATE_OK ? MAILIMAP_NO_ERROR : MAILIMAP_ERROR_CUSTOM_COMMAND;
+}
+
+// Not mailimap_capability: it copies the stored list right after parsing the answer, before anything can
+// settle a "* CAPABILITY" that named nothing.
 int askCapabilities(mailimap& session) {
-    settleCapabilities(session);
-    mailimap_capability_data* capabilities = nullptr;
-    const int result = mailimap_capability(&session, &capabilities);
-    if (capabilities != nullptr)
-        mailimap_capability_data_free(capabilities);
+    const int result = exchangeRaw(&session, "CAPABILITY");
     settleCapabilities(session);
     return result;
 }
@@ -249,7 +271,7 @@ bool ImapClient::authenticateXoauth2(std::string_view initialResponse) {
     if (!begin(failedLogin, {initialResponse}))
         return false;
     mailstream_set_privacy(session_->imap_stream, 0);
-    const int result = exchangeRaw("AUTHENTICATE XOAUTH2 " + std::string(initialResponse));
+    const int result = exchangeRaw(session_.get(), "AUTHENTICATE XOAUTH2 " + std::string(initialResponse));
     if (session_ && session_->imap_stream != nullptr)
         mailstream_set_privacy(session_->imap_stream, 1);
     if (result == MAILIMAP_NO_ERROR)
@@ -259,34 +281,9 @@ bool ImapClient::authenticateXoauth2(std::string_view initialResponse) {
 
 std::optional<std::string> ImapClient::rawCommand(std::string_view command) {
     const std::string failure = commandName(command) + " failed";
-    if (!begin(failure.c_str(), {command}) || !finish(exchangeRaw(command), failure.c_str()))
+    if (!begin(failure.c_str(), {command}) || !finish(exchangeRaw(session_.get(), command), failure.c_str()))
         return std::nullopt;
     return traffic_->response;
-}
-
-// Like libetpan's own commands: the tag, the line, then the answer. A continuation request gets an empty
-// line, which declines it (and ends a failed SASL exchange, as XOAUTH2 expects).
-int ImapClient::exchangeRaw(std::string_view command) {
-    mailimap* session = session_.get();
-    const int tagged = mailimap_send_current_tag(session);
-    if (tagged != MAILIMAP_NO_ERROR)
-        return tagged;
-    const std::string line = std::string(command) + "\r\n";
-    if (mailstream_write(session->imap_stream, line.data(), line.size()) < 0 ||
-        mailstream_flush(session->imap_stream) < 0 || mailimap_read_line(session) == nullptr)
-        return MAILIMAP_ERROR_STREAM;
-    while (isContinuation(session->imap_stream_buffer->str)) {
-        if (mailstream_write(session->imap_stream, "\r\n", 2) < 0 ||
-            mailstream_flush(session->imap_stream) < 0 || mailimap_read_line(session) == nullptr)
-            return MAILIMAP_ERROR_STREAM;
-    }
-    mailimap_response* response = nullptr;
-    const int parsed = mailimap_parse_response(session, &response);
-    if (parsed != MAILIMAP_NO_ERROR)
-        return parsed;
-    const int state = response->rsp_resp_done->rsp_data.rsp_tagged->rsp_cond_state->rsp_type;
-    mailimap_response_free(response);
-    return state == MAILIMAP_RESP_COND_STATE_OK ? MAILIMAP_NO_ERROR : MAILIMAP_ERROR_CUSTOM_COMMAND;
 }
 
 bool ImapClient::create(std::string_view folder) {

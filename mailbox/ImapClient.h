@@ -128,7 +128,6 @@ private:
     [[nodiscard]] bool begin(const char* failure, std::initializer_list<std::string_view> texts = {});
     [[nodiscard]] bool finish(int result, const char* failure);
     [[nodiscard]] bool fail(std::vector<std::string> errors);
-    [[nodiscard]] int exchangeRaw(std::string_view command);
     [[nodiscard]] std::optional<std::vector<message_headers>> fetchByUid(mailimap_set* uids,
                                                                          mailimap_fetch_type* what);
     // The folder name in modified UTF-7; nothing, with the failure reported, when it is not UTF-8.

@@ -327,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
         clear_case{"NoCapabilitiesListed",
                    {"S: * OK ready", "C: {tag} CAPABILITY", "S: {tag} OK done", "C: {tag} LOGIN {*}",
                     "S: {tag} OK logged in"}},
+        clear_case{"EmptyCapabilityAnswer",
+                   {"S: * OK ready", "C: {tag} CAPABILITY", "S: * CAPABILITY", "S: {tag} OK done",
+                    "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}},
         clear_case{"EmptyCapabilityListInTheGreeting",
                    {"S: * OK [CAPABILITY ] ready", "C: {tag} LOGIN {*}", "S: {tag} OK logged in"}}),
     [](const testing::TestParamInfo<clear_case>& info) { return info.param.name; });
