@@ -163,6 +163,12 @@ bool startTlsWhenOffered(mailimap& session, const imap_endpoint& endpoint, const
     return true;
 }
 
+// The list a fetch handed over. When the server refuses the command, libetpan has freed the list already
+// (and may leave the pointer to it behind).
+clist_ptr fetchedList(int result, clist* found) {
+    return {etpanSucceeded(result) ? found : nullptr, mailimap_fetch_list_free};
+}
+
 // The number, UID and header text of each message in a FETCH answer.
 std::vector<message_headers> headersOf(clist* messages) {
     std::vector<message_headers> headers;
@@ -388,7 +394,7 @@ std::optional<std::vector<message_headers>> ImapClient::fetchHeaders(uint32_t fi
         mailimap_fetch_att_new_body_peek_section(mailimap_section_new_header())));
     clist* found = nullptr;
     const int result = mailimap_fetch(session_.get(), range.get(), what.get(), &found);
-    const clist_ptr messages(found, mailimap_fetch_list_free);
+    const clist_ptr messages(fetchedList(result, found));
     if (!finish(result, "FETCH failed"))
         return std::nullopt;
     return headersOf(found);
@@ -427,7 +433,7 @@ std::optional<std::vector<message_headers>> ImapClient::fetchByUid(mailimap_set*
                                                                    mailimap_fetch_type* what) {
     clist* found = nullptr;
     const int result = mailimap_uid_fetch(session_.get(), uids, what, &found);
-    const clist_ptr messages(found, mailimap_fetch_list_free);
+    const clist_ptr messages(fetchedList(result, found));
     if (!finish(result, "UID FETCH failed"))
         return std::nullopt;
     return headersOf(found);

@@ -227,6 +227,23 @@ TEST(ImapClientScripted, AHangUpInsideAnAnnouncedLiteralFailsTheCommand) {
     EXPECT_THAT(reportedErrors(client.lastError()), ElementsAre("FETCH failed", HasSubstr("closed")));
 }
 
+TEST(ImapClientScripted, ARefusedFetchFailsAndTheSessionGoesOn) {
+    ScriptedImapServer server({preauthGreeting, "C: {tag} SELECT {*}", "S: * 2 EXISTS",
+                               "S: {tag} OK [READ-WRITE] SELECT completed", "C: {tag} FETCH {*}",
+                               "S: {tag} NO not today", "C: {tag} UID FETCH {*}", "S: {tag} NO not today",
+                               "C: {tag} NOOP", "S: {tag} OK NOOP completed"});
+    ImapClient client;
+    ASSERT_TRUE(client.connect(endpointOf(server))) << client.lastError();
+    ASSERT_TRUE(client.select("INBOX")) << client.lastError();
+
+    EXPECT_FALSE(client.fetchHeaders(1, 2));
+    EXPECT_THAT(reportedErrors(client.lastError()), Contains("FETCH failed"));
+    EXPECT_FALSE(client.holdsUid(7));
+    EXPECT_THAT(reportedErrors(client.lastError()), Contains("UID FETCH failed"));
+    EXPECT_TRUE(client.noop()) << client.lastError();
+    EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
+}
+
 TEST(ImapClientScripted, AppendReportsTheUidOnlyWhenTheServerGivesOne) {
     ScriptedImapServer server(
         {preauthGreeting, "C: {tag} APPEND INBOX (\\Seen \\Flagged) \"{*}\" {*}", "S: + Ready",
