@@ -1,12 +1,12 @@
 #include "bench/BenchReport.h"
 #include "bench/QuietLog.h"
 #include "core/ServerHandler.h"
+#include "core/TrayIndicator.h"
 #include "mailbox/ChatMail.h"
 #include "mailbox/ImapClient.h"
 #include "mailbox/ImapPolicy.h"
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerPoolTimers.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include "tests/support/DovecotServer.h"
 #include "tests/support/run_process.h"
@@ -169,7 +169,7 @@ double ourRate(const testing_support::DovecotServer& dovecot, const std::string&
     mailServer.imapHost = dovecot.host();
     mailServer.imapPort = dovecot.imapPort();
     mailServer.domain = "varnolt.example";
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     AckCounter acks;
     mailbox::ImapServer server([mailServer] { return mailServer; }, tray,
                                std::make_unique<mailbox::ImapServerPoolTimers>());

@@ -1,18 +1,18 @@
 #include "core/NullServer.h"
 
-#include "ui/indicator/TrayIndicator.h"
+#include "core/TrayIndicator.h"
 
 namespace core {
 
 void NullServer::login(const LoginData&, bool) {
-    ui::TrayIndicator::instance().setMailConnected(true);
+    core::TrayIndicator::instance().setMailConnected(true);
     setStatus({StatusCode::LoggedIn, "Idle"});
     notifyLoginAck();
 }
 
 void NullServer::logout() {
     setStatus({StatusCode::LoggedOut, "Logged out"});
-    ui::TrayIndicator::instance().setMailConnected(false);
+    core::TrayIndicator::instance().setMailConnected(false);
 }
 
 void NullServer::saveMessage(const MessagePtr&, bool) {}

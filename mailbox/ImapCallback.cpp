@@ -1,11 +1,11 @@
 #include "mailbox/ImapCallback.h"
 
+#include "core/TrayIndicator.h"
 #include "runtime/pruntime_error.h"
-#include "ui/indicator/TrayIndicator.h"
 
 namespace mailbox {
 
-ImapCallback::ImapCallback(ui::TrayIndicator& tray) : tray_(tray) {}
+ImapCallback::ImapCallback(core::TrayIndicator& tray) : tray_(tray) {}
 
 progress_verdict ImapCallback::onProgress(int percentDone) {
     if (report_.load())

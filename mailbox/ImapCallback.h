@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace ui {
+namespace core {
 class TrayIndicator;
 }
 
@@ -14,7 +14,7 @@ namespace mailbox {
 // logout cuts an upload short); report is set while a recording is stored, to show its percentage.
 class ImapCallback {
 public:
-    explicit ImapCallback(ui::TrayIndicator& tray);
+    explicit ImapCallback(core::TrayIndicator& tray);
 
     void setAbort(bool abort) { abort_.store(abort); }
     void setReport(bool report) { report_.store(report); }
@@ -22,7 +22,7 @@ public:
     [[nodiscard]] progress_verdict onProgress(int percentDone);
 
 private:
-    ui::TrayIndicator& tray_;
+    core::TrayIndicator& tray_;
     std::atomic<bool> abort_ = false;
     std::atomic<bool> report_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ChatActivePeriod.h"
 #include "core/FatalError.h"
+#include "core/TrayIndicator.h"
 #include "mailbox/ImapDisplayText.h"
 #include "mailbox/ImapLoginNames.h"
 #include "mailbox/ImapPolicyFactory.h"
@@ -11,7 +12,6 @@
 #include "recording/mp3_duration.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ constexpr const char* unencryptedWarning = "Warning: the mail server connection 
 
 using core::StatusCode;
 
-ImapServer::ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
+ImapServer::ImapServer(mail_server_source mailServer, core::TrayIndicator& tray,
                        std::unique_ptr<ImapServerTimers> timers, imap_server_options options)
     : runtime::thread("noname"), tray_(tray), callback_(tray), mailServer_(std::move(mailServer)),
       options_(std::move(options)), timers_(std::move(timers)),

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace core {
 class TrayIndicator;
 }
 
@@ -59,7 +59,7 @@ public:
     // The mail-server record is read with every login request, on the caller's thread.
     using mail_server_source = std::function<core::MailServerData()>;
 
-    ImapServer(mail_server_source mailServer, ui::TrayIndicator& tray,
+    ImapServer(mail_server_source mailServer, core::TrayIndicator& tray,
                std::unique_ptr<ImapServerTimers> timers, imap_server_options options = {});
     ~ImapServer() override;
 
@@ -130,7 +130,7 @@ private:
     std::unique_ptr<ImapPolicy> policy_;
     // Per login, like the policy: a new connection reads each folder afresh.
     std::unique_ptr<MessageIdIndex> messageIds_;
-    ui::TrayIndicator& tray_;
+    core::TrayIndicator& tray_;
     ImapCallback callback_;
     Event login_{Event::kind::Login};
     std::string ownerAddress_;

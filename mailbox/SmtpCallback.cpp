@@ -1,11 +1,11 @@
 #include "mailbox/SmtpCallback.h"
 
+#include "core/TrayIndicator.h"
 #include "runtime/pruntime_error.h"
-#include "ui/indicator/TrayIndicator.h"
 
 namespace mailbox {
 
-SmtpCallback::SmtpCallback(ui::TrayIndicator& tray, std::string kindName)
+SmtpCallback::SmtpCallback(core::TrayIndicator& tray, std::string kindName)
     : tray_(tray), kindName_(std::move(kindName)) {}
 
 void SmtpCallback::onPercentDone(int percent) {

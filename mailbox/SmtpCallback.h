@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-namespace ui {
+namespace core {
 class TrayIndicator;
 }
 
@@ -12,13 +12,13 @@ namespace mailbox {
 // The SMTP transfer's progress: while reporting, each percentage becomes the tray's progress text.
 class SmtpCallback {
 public:
-    SmtpCallback(ui::TrayIndicator& tray, std::string kindName);
+    SmtpCallback(core::TrayIndicator& tray, std::string kindName);
 
     void setReport(bool report) { report_.store(report); }
     void onPercentDone(int percent);
 
 private:
-    ui::TrayIndicator& tray_;
+    core::TrayIndicator& tray_;
     std::string kindName_;
     std::atomic<bool> report_ = false;
 };

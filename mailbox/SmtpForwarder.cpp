@@ -9,7 +9,7 @@
 
 namespace mailbox {
 
-SmtpForwarder::SmtpForwarder(IForwardingEventObserver& observer, ui::TrayIndicator& tray,
+SmtpForwarder::SmtpForwarder(IForwardingEventObserver& observer, core::TrayIndicator& tray,
                              std::filesystem::path caFile,
                              std::shared_ptr<const TokenRefresher> tokenRefresher)
     : observer_(observer), tray_(tray), caFile_(std::move(caFile)),

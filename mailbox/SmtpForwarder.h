@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace ui {
+namespace core {
 class TrayIndicator;
 }
 
@@ -21,7 +21,7 @@ class SmtpForwarder final : public Forwarder {
 public:
     // The observer and the tray must outlive this. tokenRefresher: renews a refused access token once;
     // empty for none.
-    SmtpForwarder(IForwardingEventObserver& observer, ui::TrayIndicator& tray, std::filesystem::path caFile,
+    SmtpForwarder(IForwardingEventObserver& observer, core::TrayIndicator& tray, std::filesystem::path caFile,
                   std::shared_ptr<const TokenRefresher> tokenRefresher = nullptr);
 
     void forward(const forwarding_account& account, const std::string& addresses, const std::string& subject,
@@ -37,7 +37,7 @@ private:
     static void logFailure(const forwarding_account& account, const runtime::pruntime_error& error);
 
     IForwardingEventObserver& observer_;
-    ui::TrayIndicator& tray_;
+    core::TrayIndicator& tray_;
     std::filesystem::path caFile_;
     std::shared_ptr<const TokenRefresher> tokenRefresher_;
 };

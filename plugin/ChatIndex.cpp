@@ -1,5 +1,6 @@
 #include "plugin/ChatIndex.h"
 
+#include "core/TrayIndicator.h"
 #include "plugin/ChatSegments.h"
 #include "plugin/LoggedCall.h"
 #include "plugin/QualifyingMessages.h"
@@ -10,7 +11,6 @@
 #include "skype/IChat.h"
 #include "skype/IChatMessage.h"
 #include "skype/ISkype.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <algorithm>
 #include <exception>
@@ -55,7 +55,7 @@ void ChatIndex::build(const std::vector<std::shared_ptr<ISkype>>& instances, con
                       const WorkerPacing& pacing) {
     runtime::logInfo("SkypeApi::buildChatIndexes() bookmark: %s, starting...",
                      bookmark.format(runtime::time::standardForm).c_str());
-    auto& tray = ui::TrayIndicator::instance();
+    auto& tray = core::TrayIndicator::instance();
     tray.beginSaving();
     callLoggingErrors("SkypeApi::doBuildChatIndexes", [&] {
         for (const auto& skype : instances)
@@ -91,7 +91,7 @@ bool ChatIndex::indexListed(const std::shared_ptr<ISkype>& skype, const std::vec
     for (const ListedChat& entry : listed) {
         if (stopped(pacing))
             return false;
-        ui::TrayIndicator::instance().setProgressText(
+        core::TrayIndicator::instance().setProgressText(
             runtime::formatText("Indexing chat history %d%%", 100 * ++indexed / count));
         const auto time = chatTime(entry.messages);
         if (time > bookmark) {

@@ -2,11 +2,11 @@
 
 #include "core/FileServer.h"
 #include "core/NullServer.h"
+#include "core/TrayIndicator.h"
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerPoolTimers.h"
 #include "mailbox/SmtpForwarder.h"
 #include "mailbox/TokenRefresher.h"
-#include "ui/indicator/TrayIndicator.h"
 
 namespace skype {
 
@@ -25,9 +25,9 @@ std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings,
             settings.setLogin(login);
         });
     options.forwarder = std::make_shared<mailbox::SmtpForwarder>(
-        forwardingObserver, ui::TrayIndicator::instance(), options.caFile, options.tokenRefresher);
+        forwardingObserver, core::TrayIndicator::instance(), options.caFile, options.tokenRefresher);
     auto server = std::make_unique<mailbox::ImapServer>(
-        [&settings] { return settings.getMailServer(); }, ui::TrayIndicator::instance(),
+        [&settings] { return settings.getMailServer(); }, core::TrayIndicator::instance(),
         std::make_unique<mailbox::ImapServerPoolTimers>(), std::move(options));
     if (settings.getChatActiveSeconds() == 0)
         server->setChatActivePeriod(settings.getChatSavePeriod());

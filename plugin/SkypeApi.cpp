@@ -1,5 +1,6 @@
 #include "plugin/SkypeApi.h"
 
+#include "core/TrayIndicator.h"
 #include "plugin/ChatExporter.h"
 #include "plugin/LoggedCall.h"
 #include "plugin/SkypeEventSink.h"
@@ -13,7 +14,6 @@
 #include "runtime/pruntime_error.h"
 #include "skype/ISkype4COMEvents.h"
 #include "skype/SkypeProperties.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <algorithm>
 #include <exception>
@@ -297,7 +297,7 @@ bool SkypeApi::onConnected(const std::string& skypeId) {
         std::lock_guard lock(skypeIdLock_);
         lastSkypeId_ = skypeId;
     }
-    ui::TrayIndicator::instance().setSkypeConnected(true);
+    core::TrayIndicator::instance().setSkypeConnected(true);
     return true;
 }
 
@@ -315,7 +315,7 @@ void SkypeApi::onDisconnected() {
     if (!connected_.exchange(false))
         return;
     forEachListener([](ISkypeEvents& listener) { listener.onDisconnected(); });
-    ui::TrayIndicator::instance().setSkypeConnected(false);
+    core::TrayIndicator::instance().setSkypeConnected(false);
 }
 
 void SkypeApi::onChatActivity(const core::MessagePtr&) {}

@@ -1,11 +1,11 @@
 #include "plugin/SkypeExtGui.h"
 
+#include "core/TrayIndicator.h"
 #include "runtime/log.h"
-#include "ui/indicator/TrayIndicator.h"
 
 namespace skype {
 
-SkypeExtGui::SkypeExtGui(ui::TrayIndicator& tray) : tray_(tray) {}
+SkypeExtGui::SkypeExtGui(core::TrayIndicator& tray) : tray_(tray) {}
 
 void SkypeExtGui::showProgress(int32_t percent) {
     runtime::logDebug("SkypeExtGui::showProgress() progress: %d", percent);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
+namespace core {
 class TrayIndicator;
 }
 
@@ -17,7 +17,7 @@ namespace skype {
 // window's observer is called only under the lock and only while one is registered.
 class SkypeExtGui final : public core::Gui {
 public:
-    explicit SkypeExtGui(ui::TrayIndicator& tray);
+    explicit SkypeExtGui(core::TrayIndicator& tray);
 
     void showProgress(int32_t percent) override;
     void onMessageSaved(const core::MessagePtr& message) override;
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    ui::TrayIndicator& tray_;
+    core::TrayIndicator& tray_;
     IGuiEventObserver* observer_ = nullptr;
     runtime::critical_section lock_;
 };

@@ -1,5 +1,6 @@
 #include "plugin/SkypeExtPlugin.h"
 
+#include "core/TrayIndicator.h"
 #include "plugin/IGuiEventObserver.h"
 #include "plugin/ServerFactory.h"
 #include "plugin/SkypeApi.h"
@@ -9,7 +10,6 @@
 #include "runtime/log.h"
 #include "runtime/product.h"
 #include "skype/SkypeProperties.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <array>
 #include <filesystem>
@@ -109,7 +109,7 @@ void SkypeExtPlugin::createComponents(core::PluginComponents& components) {
     startWorker(settings);
 
     auto hook = std::make_unique<SkypeHook>();
-    auto gui = std::make_unique<SkypeExtGui>(ui::TrayIndicator::instance());
+    auto gui = std::make_unique<SkypeExtGui>(core::TrayIndicator::instance());
     hook_ = hook.get();
     gui_ = gui.get();
     components.hook = std::move(hook);

@@ -1,12 +1,12 @@
 #include "recording/CallRecordingManager.h"
 
+#include "core/TrayIndicator.h"
 #include "recording/CallPartner.h"
 #include "recording/RecordingNotice.h"
 #include "runtime/log.h"
 #include "skype/ICall.h"
 #include "skype/IParticipant.h"
 #include "skype/ISkype.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <algorithm>
 #include <exception>
@@ -38,7 +38,7 @@ void CallRecordingManager::OnCallStarted(int32_t callId) {
         return;
     if (const auto joined = conferenceInProgress()) {
         joined->addCall(callId);
-        if (ui::TrayIndicator::instance().state() == trayRecordingState)
+        if (core::TrayIndicator::instance().state() == trayRecordingState)
             postNoticeForCall(*skype_, settings_, callId);
         return;
     }

@@ -1,5 +1,6 @@
 #include "recording/Conference.h"
 
+#include "core/TrayIndicator.h"
 #include "recording/CallParticipants.h"
 #include "recording/CallPartner.h"
 #include "recording/ICallRecordingManagerHandler.h"
@@ -10,7 +11,6 @@
 #include "skype/ICall.h"
 #include "skype/ISkype.h"
 #include "skype/SkypeProperties.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,7 +67,7 @@ void Conference::addCall(int32_t callId) {
         return;
     type_ = directionOf(skype_->call(std::to_string(callId))->type());
     runtime::logInfo("conference opened, id: %d, type: %d", callId, static_cast<int>(type_));
-    ui::TrayIndicator::instance().setCallActive(true);
+    core::TrayIndicator::instance().setCallActive(true);
 }
 
 bool Conference::removeCall(int32_t callId) {
@@ -82,7 +82,7 @@ bool Conference::removeCall(int32_t callId) {
         if (!activeCalls_.empty())
             return false;
         runtime::logInfo("conference closed, id: %d", callId);
-        ui::TrayIndicator::instance().setCallActive(false);
+        core::TrayIndicator::instance().setCallActive(false);
         finished = stopLocked();
     }
     if (finished)
@@ -117,7 +117,7 @@ std::vector<int32_t> Conference::startRecording() {
     nameOutputFile(folder());
     recorder_.start(outputFile_, settings_.getQuality(), settings_.getMailServer().recordingLimit);
     recording_ = true;
-    ui::TrayIndicator::instance().setRecording(true);
+    core::TrayIndicator::instance().setRecording(true);
     runtime::logInfo("Recorder::Set Capture Ports: mic=%d out=%d", recorder_.micPort(),
                      recorder_.outputPort());
     redirectAudio(*call);
@@ -183,7 +183,7 @@ core::CallRecordPtr Conference::stopLocked() {
     portCheck_ = {};
     recorder_.stop();
     recording_ = false;
-    ui::TrayIndicator::instance().setRecording(false);
+    core::TrayIndicator::instance().setRecording(false);
     return buildCallRecord();
 }
 

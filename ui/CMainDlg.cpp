@@ -2,6 +2,7 @@
 
 #include "core/CallRecord.h"
 #include "core/Chat.h"
+#include "core/TrayIndicator.h"
 #include "plugin/MailboxWebAddress.h"
 #include "plugin/SkypeExtGui.h"
 #include "plugin/SkypeExtPlugin.h"
@@ -17,7 +18,6 @@
 #include "ui/ProblemReport.h"
 #include "ui/TrayIcons.h"
 #include "ui/TrayMenu.h"
-#include "ui/indicator/TrayIndicator.h"
 #include "ui/windowHelpers.h"
 #include "web/NorvaneServerImpl.h"
 
@@ -130,7 +130,7 @@ void CMainDlg::initialise() {
         showTrayIcon(true);
     }
     initialised_ = true;
-    (void)TrayIndicator::instance().tick();
+    (void)core::TrayIndicator::instance().tick();
     refreshTrayIcon();
     tick_.start(tickPeriodMs);
 
@@ -145,7 +145,9 @@ void CMainDlg::initialise() {
     const bool firstRun = skypeSettings().isFirstRun();
     if (firstRun)
         web::NorvaneServerImpl::instance().navigate("stat/first_run");
-    post([this, startPage = firstRun ? firstRunPage : loginPage] { onCommand(TrayCommand::settings, startPage); });
+    post([this, startPage = firstRun ? firstRunPage : loginPage] {
+        onCommand(TrayCommand::settings, startPage);
+    });
 }
 
 // The login page may have put its own observer in place, so the window registers again after it.
@@ -159,7 +161,7 @@ void CMainDlg::showTrayIcon(bool shown) {
 }
 
 void CMainDlg::refreshTrayIcon() {
-    const TrayIndicator& indicator = TrayIndicator::instance();
+    const core::TrayIndicator& indicator = core::TrayIndicator::instance();
     trayIcon_->setIcon(TrayIcons::icon(indicator.currentIcon()));
     trayIcon_->setToolTip(fromUtf8(indicator.tooltip()).left(tooltipLimit));
 }
@@ -180,13 +182,13 @@ void CMainDlg::onBalloonClicked() {
 }
 
 void CMainDlg::updateMenu() {
-    const TrayIndicator& indicator = TrayIndicator::instance();
+    const core::TrayIndicator& indicator = core::TrayIndicator::instance();
     menu_->update(
         {indicator.state(), indicator.callActive(), initialised_, skypeSettings().getMailServer().provider});
 }
 
 void CMainDlg::onTick() {
-    TrayIndicator& indicator = TrayIndicator::instance();
+    core::TrayIndicator& indicator = core::TrayIndicator::instance();
     if (!indicator.tick())
         return;
     refreshTrayIcon();
@@ -286,7 +288,7 @@ void CMainDlg::openRecordingsFolder() {
 
 void CMainDlg::toggleRecording() {
     constexpr int32_t recordingState = 2;
-    if (TrayIndicator::instance().state() == recordingState)
+    if (core::TrayIndicator::instance().state() == recordingState)
         plugin_.stopRecording();
     else
         plugin_.startRecording();

@@ -1,7 +1,7 @@
 #include "core/NullServer.h"
 
+#include "core/TrayIndicator.h"
 #include "tests/core/RecordingServerHandler.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <gmock/gmock.h>
 
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(NullServerTest, LoginConnectsTheTrayAndLogoutDisconnectsIt) {
-    ui::TrayIndicator& tray = ui::TrayIndicator::instance();
+    core::TrayIndicator& tray = core::TrayIndicator::instance();
     tray.setSkypeConnected(true);
     ASSERT_EQ(tray.state(), noMailServerState);
 

@@ -1,6 +1,6 @@
 #include "mailbox/ImapCallback.h"
 
-#include "ui/indicator/TrayIndicator.h"
+#include "core/TrayIndicator.h"
 
 #include <gmock/gmock.h>
 
@@ -12,7 +12,7 @@ using testing::HasSubstr;
 using testing::Not;
 
 TEST(ImapCallbackTest, ShowsTheUploadPercentageOnlyWhileReporting) {
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     tray.setSkypeConnected(true);
     tray.setMailConnected(true);
     tray.beginSaving();
@@ -27,7 +27,7 @@ TEST(ImapCallbackTest, ShowsTheUploadPercentageOnlyWhileReporting) {
 }
 
 TEST(ImapCallbackTest, AbortsOnceTheFlagIsSetAndGoesOnOnceItIsCleared) {
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     ImapCallback callback(tray);
 
     callback.setAbort(true);

@@ -134,7 +134,7 @@ protected:
     testing_support::CapturedLog log_;
     testing_support::temp_dir folder_;
     mailbox_testing::ForwardingEvents events_;
-    ui::TrayIndicator forwardingTray_;
+    core::TrayIndicator forwardingTray_;
     std::unique_ptr<SmtpServer> smtp_;
     std::unique_ptr<mailbox_testing::WorkerRig> rig_;
 };

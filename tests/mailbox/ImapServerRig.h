@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ServerHandler.h"
+#include "core/TrayIndicator.h"
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerTimers.h"
 #include "tests/support/DovecotServer.h"
@@ -8,7 +9,6 @@
 #include "tests/support/imaplib_folders.h"
 #include "tests/support/run_process.h"
 #include "tests/support/wait_for.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ public:
 
     core::MailServerData mailServer;
     RecordingHandler handler;
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     ManualTimers* timers = nullptr;
     std::unique_ptr<mailbox::ImapServer> server;
 };

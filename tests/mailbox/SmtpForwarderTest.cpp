@@ -2,13 +2,13 @@
 
 #include "mailbox/SmtpCallback.h"
 
+#include "core/TrayIndicator.h"
 #include "runtime/base64.h"
 #include "tests/mailbox/ForwardingEvents.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/read_mail.h"
 #include "tests/support/temp_dir.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <gmock/gmock.h>
 
@@ -119,7 +119,7 @@ protected:
 
     testing_support::CapturedLog log;
     mailbox_testing::ForwardingEvents events;
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
 };
 
 TEST_F(SmtpForwarderTest, EachSecurityDeliversTheMailReaddressedAndOtherwiseIntact) {
@@ -241,7 +241,7 @@ TEST_F(SmtpForwarderTest, AMailThatCannotBeReaddressedIsReportedAsNotForwarded) 
 }
 
 TEST(SmtpCallbackTest, ReportsThePercentageOnTheTrayOnlyWhileAskedTo) {
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     tray.setSkypeConnected(true);
     tray.setMailConnected(true);
     tray.beginSaving();

@@ -138,7 +138,7 @@ TEST_P(SmtpTokenRefreshTest, ARefusedTokenIsRenewedOnceAndTheMailSentOnce) {
     const testing_support::SmtpServer smtp(
         {testing_support::SmtpServer::security::StartTls, owner, {}, newToken});
     mailbox_testing::ForwardingEvents events;
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     SmtpForwarder forwarder(events, tray, smtp.caFile(), provider.refresher());
     forwarding_account account;
     account.login = {owner, {}, true, expiredToken, row.refreshToken};

@@ -1,7 +1,7 @@
 #include "plugin/SkypeApi.h"
 
+#include "core/TrayIndicator.h"
 #include "tests/plugin/SkypeApiFixture.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST_F(SkypeApiRelayTest, AnAcceptedClientIsConnectedWhileAskedAndRelaysUntilItL
     EXPECT_TRUE(listener.connectedWhileAsked);
     EXPECT_TRUE(api.isConnected());
     // The tray hears of it just after the listeners.
-    EXPECT_TRUE(waitFor([] { return ui::TrayIndicator::instance().state() != 0; }));
+    EXPECT_TRUE(waitFor([] { return core::TrayIndicator::instance().state() != 0; }));
 
     openChatWindowAndSettle();
     EXPECT_TRUE(waitFor([&] { return listener.count(std::string("chat opened ") + chatName) == 1; }));
@@ -41,7 +41,7 @@ TEST_F(SkypeApiRelayTest, AnAcceptedClientIsConnectedWhileAskedAndRelaysUntilItL
     skype.logOut();
     ASSERT_TRUE(waitFor([&] { return listener.count("disconnected") == 1; }));
     EXPECT_FALSE(api.isConnected());
-    EXPECT_TRUE(waitFor([] { return ui::TrayIndicator::instance().state() == 0; }));
+    EXPECT_TRUE(waitFor([] { return core::TrayIndicator::instance().state() == 0; }));
 }
 
 TEST_F(SkypeApiRelayTest, ADeclinedClientIsNotConnectedAndRelaysNothing) {

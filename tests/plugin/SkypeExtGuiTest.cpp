@@ -1,6 +1,6 @@
 #include "plugin/SkypeExtGui.h"
 
-#include "ui/indicator/TrayIndicator.h"
+#include "core/TrayIndicator.h"
 
 #include "tests/support/CapturedLog.h"
 
@@ -38,7 +38,7 @@ protected:
         tray.setMailConnected(true);
     }
 
-    ui::TrayIndicator tray;
+    core::TrayIndicator tray;
     SkypeExtGui gui{tray};
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/TrayIndicator.h"
 #include "recording/CallRecordingManager.h"
 #include "recording/ICallRecordingManagerHandler.h"
 #include "skype/SkypeProperties.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include "tests/skype/EngineWithClient.h"
 #include "tests/support/CapturedLog.h"
@@ -76,8 +76,8 @@ protected:
     void SetUp() override {
         settings.setCallFolder(dir / "calls");
         client.skype.updateState(addCalls);
-        ui::TrayIndicator::instance().setSkypeConnected(true);
-        ui::TrayIndicator::instance().setMailConnected(true);
+        core::TrayIndicator::instance().setSkypeConnected(true);
+        core::TrayIndicator::instance().setMailConnected(true);
     }
 
     [[nodiscard]] std::shared_ptr<CallRecordingManager::Conference> recordingConference() {

@@ -1,12 +1,12 @@
 #include "recording/CallRecordingManager.h"
 
+#include "core/TrayIndicator.h"
 #include "recording/Encoder.h"
 #include "recording/ICallRecordingManagerHandler.h"
 #include "recording/mp3_duration.h"
 #include "runtime/folders.h"
 #include "skype/ProductTexts.h"
 #include "skype/SkypeProperties.h"
-#include "ui/indicator/TrayIndicator.h"
 
 #include "tests/recording/CallRecordingManagerRig.h"
 
@@ -33,7 +33,7 @@ TEST_F(CallRecordingManagerTest, ACallInProgressIsRecordedIntoADecodableMp3AndAC
     const auto file = conference->outputFile();
     EXPECT_EQ(file, dir / "calls" / "me" /
                         (conference->startTime().format(runtime::time::fileNameForm) + " with bob.mp3"));
-    EXPECT_EQ(ui::TrayIndicator::instance().state(), 2) << "recording";
+    EXPECT_EQ(core::TrayIndicator::instance().state(), 2) << "recording";
     awaitWholeSignal(5);
     endAudio(5);
     manager.OnCallFinished(5);

@@ -1,6 +1,7 @@
 #include "ui/CMainDlg.h"
 
 #include "core/CallRecord.h"
+#include "core/TrayIndicator.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/base64.h"
 #include "sim/SkypeSimulator.h"
@@ -15,7 +16,6 @@
 #include "ui/CConnectDlg.h"
 #include "ui/COptionsWizard.h"
 #include "ui/TrayIcons.h"
-#include "ui/indicator/TrayIndicator.h"
 #include "web/NorvaneServerImpl.h"
 
 #include <QAction>
@@ -161,7 +161,7 @@ protected:
     void TearDown() override { closeWindow(); }
 
     static void resetIndicator() {
-        TrayIndicator& indicator = TrayIndicator::instance();
+        core::TrayIndicator& indicator = core::TrayIndicator::instance();
         indicator.setSkypeConnected(false);
         indicator.setMailConnected(false);
         indicator.setRecording(false);
@@ -205,7 +205,7 @@ protected:
         auto& client = *clients.emplace_back(std::make_unique<sim::SkypeSimulator>());
         client.updateState(callWithBob);
         client.broadcastApiAvailable();
-        EXPECT_TRUE(eventually([] { return TrayIndicator::instance().state() == 5; }));
+        EXPECT_TRUE(eventually([] { return core::TrayIndicator::instance().state() == 5; }));
         return client;
     }
 
@@ -254,7 +254,7 @@ TEST_F(CMainDlgTest, TheTrayIconFollowsTheIndicator) {
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(trayIcon().isVisible());
 
-    TrayIndicator& indicator = TrayIndicator::instance();
+    core::TrayIndicator& indicator = core::TrayIndicator::instance();
     const struct {
         const char* name;
         std::function<void()> change;
@@ -357,7 +357,7 @@ TEST_F(CMainDlgTest, WithoutTheTrayIconSettingNoIconShows) {
 }
 
 TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
-    TrayIndicator& indicator = TrayIndicator::instance();
+    core::TrayIndicator& indicator = core::TrayIndicator::instance();
     const auto connected = [&] {
         indicator.setSkypeConnected(true);
         indicator.setMailConnected(true);
@@ -424,9 +424,9 @@ TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
 TEST_F(CMainDlgTest, TheMenuListsItsCommandsInOrderWithTheServerViewAsDefault) {
     writeSettings("");
     openWindow();
-    TrayIndicator::instance().setSkypeConnected(true);
-    TrayIndicator::instance().setMailConnected(true);
-    TrayIndicator::instance().setCallActive(true);
+    core::TrayIndicator::instance().setSkypeConnected(true);
+    core::TrayIndicator::instance().setMailConnected(true);
+    core::TrayIndicator::instance().setCallActive(true);
     std::vector<std::string> texts;
     for (const QAction* item : menu().actions())
         texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());
@@ -460,7 +460,8 @@ TEST_F(CMainDlgTest, AskMeForRecordingAsksOncePerCall) {
         box->button(QMessageBox::Yes)->click();
     });
     skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
-    ASSERT_TRUE(eventually([] { return TrayIndicator::instance().state() == 2; })) << "Yes starts recording";
+    ASSERT_TRUE(eventually([] { return core::TrayIndicator::instance().state() == 2; }))
+        << "Yes starts recording";
     ASSERT_TRUE(question);
     EXPECT_EQ(question->caption.toStdString(), "Varnolt");
     EXPECT_EQ(question->icon, QMessageBox::Question);
@@ -468,13 +469,13 @@ TEST_F(CMainDlgTest, AskMeForRecordingAsksOncePerCall) {
     // Stopping and starting by hand leaves the question answered for this call.
     for (const int expectedState : {4, 2, 4}) {
         window->onCommand(40018);
-        ASSERT_TRUE(eventually([&] { return TrayIndicator::instance().state() == expectedState; }));
+        ASSERT_TRUE(eventually([&] { return core::TrayIndicator::instance().state() == expectedState; }));
         ASSERT_TRUE(eventually([&] { return trayShows(expectedState == 2 ? 128 : 2); }));
         QApplication::processEvents();
     }
     EXPECT_EQ(questions.count(), 1);
     skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
-    EXPECT_TRUE(eventually([] { return !TrayIndicator::instance().callActive(); }));
+    EXPECT_TRUE(eventually([] { return !core::TrayIndicator::instance().callActive(); }));
 }
 
 TEST_F(CMainDlgTest, AnUnansweredRecordingQuestionIsAnsweredNoWhenTheCallEnds) {
@@ -495,7 +496,7 @@ TEST_F(CMainDlgTest, AnUnansweredRecordingQuestionIsAnsweredNoWhenTheCallEnds) {
     skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
     ASSERT_TRUE(eventually([&] { return asked && !QApplication::activeModalWidget(); }));
     EXPECT_FALSE(closedByTheTest);
-    EXPECT_EQ(TrayIndicator::instance().state(), 5);
+    EXPECT_EQ(core::TrayIndicator::instance().state(), 5);
     EXPECT_TRUE(skype.deviceChanges().empty()) << "no recording was started";
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
+namespace core {
 
 // The program's state as the tray icon shows it. Workers feed conditions; the tray window polls
 // tick(), currentIcon() and tooltip(). The state is the number of the first condition that holds:
@@ -58,4 +58,4 @@ private:
     mutable runtime::critical_section lock_;
 };
 
-} // namespace ui
+} // namespace core

@@ -1,4 +1,4 @@
-#include "ui/indicator/TrayIndicator.h"
+#include "core/TrayIndicator.h"
 
 #include "runtime/product.h"
 #include "runtime/singleton.h"
@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-namespace ui {
+namespace core {
 
 namespace {
 
@@ -150,4 +150,4 @@ int32_t TrayIndicator::computeState() const {
     return static_cast<int32_t>(conditions.size());
 }
 
-} // namespace ui
+} // namespace core

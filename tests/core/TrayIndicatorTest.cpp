@@ -1,4 +1,4 @@
-#include "ui/indicator/TrayIndicator.h"
+#include "core/TrayIndicator.h"
 
 #include <gmock/gmock.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace ui {
+namespace core {
 namespace {
 
 std::string tooltipFor(const std::string& status) {
@@ -172,4 +172,4 @@ TEST(TrayIndicatorInstanceTest, OneIndicatorPerProcess) {
 }
 
 } // namespace
-} // namespace ui
+} // namespace core
