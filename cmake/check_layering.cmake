@@ -1,0 +1,18 @@
+# Fails when an engine folder includes a header of the desktop layer: only ui/ and app/ may see ui/.
+# Run as: cmake -DSOURCE_DIR=<repository> -P check_layering.cmake
+set(engine_folders runtime core skype recording web mailbox plugin sim)
+set(offenders "")
+foreach(folder IN LISTS engine_folders)
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]ui/")
+        if(includes)
+            file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
+            list(APPEND offenders "${relative}: ${includes}")
+        endif()
+    endforeach()
+endforeach()
+if(offenders)
+    list(JOIN offenders "\n  " listed)
+    message(FATAL_ERROR "The engine must not include the desktop layer (ui/):\n  ${listed}")
+endif()
