@@ -90,10 +90,6 @@ bool CAdvancedPage::validatePage() {
     return true;
 }
 
-void CAdvancedPage::cleanupPage() {
-    save();
-}
-
 // The running mailbox server takes the new idle period at once.
 void CAdvancedPage::save() {
     core::Properties& settings = plugin_.properties();

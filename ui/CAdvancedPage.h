@@ -22,9 +22,8 @@ public:
     explicit CAdvancedPage(skype::SkypeExtPlugin& plugin);
 
     void initializePage() override;
+    // Stores the page. Back and Cancel store nothing; after Back the controls keep what was typed.
     bool validatePage() override;
-    // Going back keeps what the user changed here too.
-    void cleanupPage() override;
 
 private:
     void buildControls();

@@ -82,5 +82,27 @@ TEST_F(CAdvancedPageTest, TheChosenCallFolderAndTheOtherChoicesAreStored) {
     EXPECT_FALSE(stored.isCallNotes());
 }
 
+// What the user typed counts only once they go on or finish: Qt also cleans a page up on Cancel.
+TEST_F(CAdvancedPageTest, CancelKeepsTheStoredValuesAndBackKeepsTheTypedOnesForLater) {
+    writeSettings("[ADVANCED]\nforwards=old@example.com\ncall_notes=true\n");
+    openWizard(COptionsWizard::generalPage);
+    next();
+    ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
+    find<QLineEdit>("forwards").setText(QStringLiteral("typed@example.com"));
+    find<QCheckBox>("callNotes").setChecked(false);
+    wizard->back();
+    ASSERT_EQ(wizard->currentId(), COptionsWizard::generalPage);
+    EXPECT_EQ(plugin->properties().getForwards(), "old@example.com") << "Back stores nothing";
+    next();
+    ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
+    EXPECT_EQ(find<QLineEdit>("forwards").text().toStdString(), "typed@example.com") << "still shown";
+    wizard->reject();
+    closeWizard();
+
+    skype::SkypeProperties stored(settingsPath.string());
+    EXPECT_EQ(stored.getForwards(), "old@example.com");
+    EXPECT_TRUE(stored.isCallNotes());
+}
+
 } // namespace
 } // namespace ui
