@@ -148,16 +148,16 @@ template <class Component> Component& Plugin::component(const std::unique_ptr<Co
 }
 
 // Components are created and destroyed while no core runs, by the caller of start and stop; the core
-// only finds them created.
+// only finds them created. A thread that the components start (the Skype worker) may call back before
+// they return: it finds them marked as created rather than create a second set.
 void Plugin::ensureComponents() {
-    if (componentsCreated_)
+    if (componentsCreated_.exchange(true))
         return;
     try {
         createComponents(components_);
     } catch (const std::exception& error) {
         setStatus({StatusCode::CommunicationError, error.what()});
     }
-    componentsCreated_ = true;
 }
 
 void Plugin::releaseComponents() {

@@ -9,6 +9,7 @@
 #include "core/Server.h"
 #include "runtime/critical_section.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ private:
     std::string name_;
     std::unique_ptr<CoreRunner> core_;
     ComponentStatus status_;
-    bool componentsCreated_ = false;
+    std::atomic<bool> componentsCreated_ = false;
     bool muted_ = false;
     mutable runtime::critical_section lock_;
 };

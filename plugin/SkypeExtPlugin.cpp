@@ -99,28 +99,29 @@ std::string SkypeExtPlugin::settingsHelpAddress() {
     return settingsHelpPage;
 }
 
-// A stopped plugin that starts again begins without the error that may have stopped it.
+// A stopped plugin that starts again begins without the error that may have stopped it. The worker starts
+// last: a Skype client already running attaches at once, and its callbacks must find every component.
 void SkypeExtPlugin::createComponents(core::PluginComponents& components) {
     setStatus({StatusCode::LoggedOut, "Idle"});
     if (!components.properties)
         components.properties = std::make_unique<SkypeProperties>(components.configuration);
     auto& settings = static_cast<SkypeProperties&>(*components.properties);
-    settings_ = &settings;
-    startWorker(settings);
+    worker_ = std::make_unique<SkypeApi>(settings, timings_);
 
     auto hook = std::make_unique<SkypeHook>();
     auto gui = std::make_unique<SkypeExtGui>(core::TrayIndicator::instance());
     hook_ = hook.get();
     gui_ = gui.get();
+    settings_ = &settings;
     components.hook = std::move(hook);
     components.gui = std::move(gui);
     components.history = std::make_unique<SkypeHistory>(*worker_, true);
     components.server = createServer(settings, *this);
     recordingsTimer_ = runtime::timer_registration(recordingsPeriodMs, [this] { handleRecordings(); });
+    startWorker();
 }
 
-void SkypeExtPlugin::startWorker(SkypeProperties& settings) {
-    worker_ = std::make_unique<SkypeApi>(settings, timings_);
+void SkypeExtPlugin::startWorker() {
     worker_->addListener(*this);
     if (!worker_->start())
         setStatus(

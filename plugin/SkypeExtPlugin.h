@@ -70,7 +70,7 @@ protected:
     void destroyComponents(core::PluginComponents& components) override;
 
 private:
-    void startWorker(SkypeProperties& settings);
+    void startWorker();
     void installMenuItems();
     void handleRecordings();
     // Calls the tray window's observer, when the GUI bridge and an observer exist.
