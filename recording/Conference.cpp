@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <string>
 
 namespace recording {
@@ -46,8 +47,9 @@ constexpr auto portCheckLimit = std::chrono::seconds(10);
     return !stop.stop_requested();
 }
 
-[[nodiscard]] bool differs(const std::string& reported, uint16_t expected) {
-    return reported != std::to_string(expected) && reported != "0";
+// No port at all is not another program's port: Skype clears the devices while it moves a call's audio.
+[[nodiscard]] bool differs(const std::optional<std::string>& reported, uint16_t expected) {
+    return reported && *reported != std::to_string(expected) && *reported != "0";
 }
 
 } // namespace
@@ -163,8 +165,8 @@ void Conference::checkAudioPorts(std::stop_token stop, std::shared_ptr<skype::IC
 }
 
 bool Conference::isRedirected(const skype::ICall& call) const {
-    return differs(call.captureMicPort(), recorder_.micPort()) ||
-           differs(call.outputDevice(skype::DeviceType::Port), recorder_.outputPort());
+    return differs(call.findCaptureMicPort(), recorder_.micPort()) ||
+           differs(call.findOutputDevice(skype::DeviceType::Port), recorder_.outputPort());
 }
 
 void Conference::stopRecording() {

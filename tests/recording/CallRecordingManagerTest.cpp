@@ -129,11 +129,20 @@ TEST_F(CallRecordingManagerTest, TheAudioTakenElsewhereIsRedirectedBackAndTheMix
     ASSERT_TRUE(testing_support::waitFor([&] { return commandsStarting("ALTER CALL 5 SET_OUTPUT") == 2; }));
     EXPECT_EQ(log.count("I Mixer::start()"), 2);
 
-    client.skype.addFault({"GET CALL 5 CAPTURE_MIC",
-                           sim::FaultKind::Replace,
-                           {},
-                           "{id} CALL 5 CAPTURE_MIC SOUNDCARD=\"default\"",
-                           1});
+    // Skype clears the capture device while it moves the call's audio; the check goes on and still sees
+    // the next redirection.
+    for (const char* cleared : {"{id} CALL 5 CAPTURE_MIC", "{id} CALL 5 CAPTURE_MIC SOUNDCARD=\"default\""})
+        client.skype.addFault({"GET CALL 5 CAPTURE_MIC", sim::FaultKind::Replace, {}, cleared, 1});
+    client.skype.addFault(
+        {"GET CALL 5 CAPTURE_MIC", sim::FaultKind::Replace, {}, "{id} CALL 5 CAPTURE_MIC PORT=\"4322\"", 1});
+    ASSERT_TRUE(
+        testing_support::waitFor([&] { return commandsStarting("ALTER CALL 5 SET_CAPTURE_MIC") == 3; }));
+    EXPECT_EQ(log.count("W Recorder::check_audio_ports(): redirection!"), 2);
+    EXPECT_FALSE(log.contains("I Recorder::check_audio_ports(): EXIT"));
+    EXPECT_TRUE(conference->isRecording());
+
+    client.skype.addFault(
+        {"GET CALL 5 CAPTURE_MIC", sim::FaultKind::Replace, {}, "{id} ERROR 7 CALL: Invalid", 1});
     ASSERT_TRUE(testing_support::waitFor([&] {
         return log.contains("I Recorder::check_audio_ports(): EXIT");
     })) << "a failed request ends the check";
