@@ -7,6 +7,7 @@
 #include "plugin/UniqueTimeKey.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
+#include "runtime/time.h"
 #include "runtime/time_span.h"
 #include "skype/IChat.h"
 #include "skype/IChatMessage.h"
@@ -93,12 +94,18 @@ bool ChatIndex::indexListed(const std::shared_ptr<ISkype>& skype, const std::vec
             return false;
         core::TrayIndicator::instance().setProgressText(
             runtime::formatText("Indexing chat history %d%%", 100 * ++indexed / count));
-        const auto time = chatTime(entry.messages);
-        if (time > bookmark) {
-            oldChatsInRow = 0;
-            indexChat(skype, entry.chat, time, bookmark);
-        } else if (!time.isZero() && ++oldChatsInRow > maxOldChatsInRow) {
-            return true;
+        try {
+            const auto time = chatTime(entry.messages);
+            if (time > bookmark) {
+                oldChatsInRow = 0;
+                indexChat(skype, entry.chat, time, bookmark);
+            } else if (!time.isZero() && ++oldChatsInRow > maxOldChatsInRow) {
+                return true;
+            }
+        } catch (const runtime::time_range_error& error) {
+            // One message dated beyond any date must not keep every other chat from the mailbox.
+            runtime::logError("SkypeApi::buildChatIndexes() chat skipped: %s, %s", entry.chat->name().c_str(),
+                              error.what());
         }
         pacing.pause();
     }

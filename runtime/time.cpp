@@ -159,7 +159,7 @@ double time::comDateFromUnixText(std::string_view text) {
     // Automation dates cover the years 100 to 9999; the messenger's text may name any 64-bit second.
     if (errno == ERANGE || !::localtime_r(&seconds, &fields) || fields.tm_year < 100 - 1900 ||
         fields.tm_year > 9999 - 1900)
-        throw pruntime_error("time conversion from UNIX time: range error");
+        throw time_range_error("time conversion from UNIX time: range error");
     const std::chrono::sys_days date =
         std::chrono::year{fields.tm_year + 1900} / (fields.tm_mon + 1) / fields.tm_mday;
     const double dayFraction = (fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec) / 86400.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/pruntime_error.h"
 #include "runtime/time_span.h"
 
 #include <compare>
@@ -8,6 +9,12 @@
 #include <string_view>
 
 namespace runtime {
+
+// A date that no time value can hold; the caller can skip what carries it and go on.
+class time_range_error : public pruntime_error {
+public:
+    using pruntime_error::pruntime_error;
+};
 
 // A point in time: seconds since the epoch plus milliseconds. The zero time means "no time".
 class time {
@@ -48,7 +55,7 @@ public:
     [[nodiscard]] static time parse(std::string_view text, std::string_view pattern = standardForm);
 
     // OLE automation dates: days since 1899-12-30 in local time, the fraction being the time of day.
-    // UNIX seconds whose local date lies outside the years 100 to 9999 throw pruntime_error.
+    // UNIX seconds whose local date lies outside the years 100 to 9999 throw time_range_error.
     [[nodiscard]] static double comDateFromUnixText(std::string_view text);
     [[nodiscard]] static time fromComDate(double date);
 

@@ -99,6 +99,24 @@ TEST_P(SkypeApiHistoryTest, TheNewestMessageDatesAChat) {
     EXPECT_THAT(describe(api.getChats(bookmark, 10)), testing::ElementsAre(at(base + 100, "old new")));
 }
 
+// A message dated past the year 9999 cannot be dated: its chat is left out, the chats around it are not.
+TEST_P(SkypeApiHistoryTest, AChatWithAMessageBeyondAnyDateIsSkippedAndTheOthersAreIndexed) {
+    constexpr int64_t beyondAnyDate = 400000000000; // about the year 14645
+    connect([](ClientHistory& client) {
+        client.chat("#before", base - 1000);
+        (void)client.message("#before", base + 100, Kind::Said, Status::Read, "first");
+        client.chat("#undatable", base - 1000);
+        (void)client.message("#undatable", base + 200, Kind::Said, Status::Read, "fine");
+        (void)client.message("#undatable", beyondAnyDate, Kind::Said, Status::Read, "far");
+        client.chat("#after", base - 1000);
+        (void)client.message("#after", base + 300, Kind::Said, Status::Read, "last");
+    });
+
+    EXPECT_EQ(api.getChatCount(bookmark), 2);
+    EXPECT_THAT(describe(api.getChats(bookmark, 10)),
+                testing::ElementsAre(at(base + 100, "first"), at(base + 300, "last")));
+}
+
 // Chats are taken newest message first, wherever the client lists them: a new chat listed behind many
 // old ones is found, and more than twenty old chats in a row still end the indexing.
 TEST_P(SkypeApiHistoryTest, MoreThanTwentyOldChatsInARowEndTheClientsIndexing) {
