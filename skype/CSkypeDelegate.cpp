@@ -76,8 +76,8 @@ struct CSkypeDelegate::Bus {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IObject> object;
     sdbus::Slot attachSignals;
-    // One per attached client: the bus reports when its name is gone.
-    std::vector<sdbus::Slot> vanishWatches;
+    // One per attached client, by its window: the bus reports when its name is gone.
+    std::map<std::string, sdbus::Slot> vanishWatches;
     std::unique_ptr<sdbus::IProxy> busDaemon;
     // One per client window; an outgoing call lives in its proxy until answered, so they stay while the
     // bus lives. Declared last: destroying them first drops the calls still waiting.
@@ -278,18 +278,23 @@ uint32_t CSkypeDelegate::onAttach(const std::string& window, uint32_t value) {
         watchForVanishing(window);
     owner_.OnAttachmentStatus(window, *status);
     // A client that went before the watch was in place is not reported by it.
-    if (firstAttach && !isOnBus(window) && attached_.erase(window) > 0)
+    if (firstAttach && !isOnBus(window) && forgetClient(window))
         owner_.OnAttachmentStatus(window, AttachStatus::NotAvailable);
     return handled;
 }
 
+bool CSkypeDelegate::forgetClient(const std::string& window) {
+    bus_->vanishWatches.erase(window);
+    return attached_.erase(window) > 0;
+}
+
 void CSkypeDelegate::watchForVanishing(const std::string& window) {
     // A client that crashes says nothing; the bus tells when its name is gone, and that is its leaving.
-    bus_->vanishWatches.push_back(bus_->connection->addMatch(
+    bus_->vanishWatches[window] = bus_->connection->addMatch(
         runtime::formatText("type='signal',sender='%s',path='%s',interface='%s',member='NameOwnerChanged',"
                             "arg0='%s'",
                             busDaemonName, busDaemonPath, busDaemonName, window.c_str()),
-        [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); }));
+        [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); });
 }
 
 void CSkypeDelegate::handleNameOwnerChanged(sdbus::Message& signal) {
@@ -298,7 +303,7 @@ void CSkypeDelegate::handleNameOwnerChanged(sdbus::Message& signal) {
         std::string oldOwner;
         std::string newOwner;
         signal >> window >> oldOwner >> newOwner;
-        if (!newOwner.empty() || attached_.erase(window) == 0)
+        if (!newOwner.empty() || !forgetClient(window))
             return;
         runtime::logInfo("CSkypeDelegate::onNameOwnerChanged() gone: %s", window.c_str());
         owner_.OnAttachmentStatus(window, AttachStatus::NotAvailable);

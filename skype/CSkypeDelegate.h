@@ -58,6 +58,8 @@ private:
     void handleCopyDataCall(sdbus::MethodCall call);
     void handleAttachSignal(sdbus::Message& signal);
     void watchForVanishing(const std::string& window);
+    // Forgets a client that left the bus, and its watch; false when it was not attached.
+    bool forgetClient(const std::string& window);
     void handleNameOwnerChanged(sdbus::Message& signal);
     [[nodiscard]] bool isOnBus(const std::string& window);
     uint32_t onAttach(const std::string& window, uint32_t value);

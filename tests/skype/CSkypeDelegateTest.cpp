@@ -10,6 +10,7 @@
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
+#include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <latch>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -377,6 +379,33 @@ TEST_F(CSkypeDelegateTest, SendingToAClientThatDisappearedFails) {
 
     EXPECT_FALSE(delegate.SendCommand(window, "PING"));
     EXPECT_FALSE(delegate.SendCommand("not a bus name", "PING"));
+}
+
+// The bus daemon's own count of the match rules a connection holds.
+uint32_t matchRulesOf(const std::string& connectionName) {
+    auto bus = sdbus::createSessionBusConnection();
+    auto daemon = sdbus::createProxy(*bus, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    std::map<std::string, sdbus::Variant> stats;
+    daemon->callMethod("GetConnectionStats")
+        .onInterface("org.freedesktop.DBus.Debug.Stats")
+        .withArguments(connectionName)
+        .storeResultsTo(stats);
+    return stats.at("MatchRules").get<uint32_t>();
+}
+
+TEST_F(CSkypeDelegateTest, ClientsThatComeAndGoLeaveNoWatchBehind) {
+    const uint32_t before = matchRulesOf(program);
+    for (int round = 0; round < 5; ++round) {
+        auto client = attachedClient();
+        const std::string gone = statusOf(*client, AttachStatus::NotAvailable);
+        EXPECT_EQ(matchRulesOf(program), before + 1) << "watched while attached";
+        client.reset();
+        ASSERT_TRUE(waitFor([&] {
+            const auto arrivals = owner.arrivals();
+            return std::find(arrivals.begin(), arrivals.end(), gone) != arrivals.end();
+        }));
+    }
+    EXPECT_EQ(matchRulesOf(program), before);
 }
 
 TEST_F(CSkypeDelegateTest, OwnerFailureIsLoggedAnsweredWithAnErrorAndTheNextLineStillArrives) {
