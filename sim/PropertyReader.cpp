@@ -58,6 +58,7 @@ const PropertyTable<Call>& callProperties() {
         {"PARTNER_DISPNAME", [](const Call& c) { return c.partnerDisplayName; }},
         {"STATUS", [](const Call& c) { return std::string(wordOf(c.status)); }},
         {"TYPE", [](const Call& c) { return std::string(wordOf(c.type)); }},
+        {"INPUT", [](const Call& c) { return c.input.format(); }},
         {"CAPTURE_MIC", [](const Call& c) { return c.captureMic.format(); }},
         {"OUTPUT", [](const Call& c) { return c.output.format(); }},
         {"CONF_PARTICIPANTS_COUNT", [](const Call& c) { return std::to_string(c.participants.size()); }},

@@ -61,6 +61,7 @@ struct Call {
     CallStatus status = CallStatus::Ringing;
     CallType type = CallType::IncomingP2p;
     // As Skype answers before a program moved them: no capture device, the sound card unquoted.
+    DeviceList input{{{"SOUNDCARD", "default", false}}};
     DeviceList captureMic;
     DeviceList output{{{"SOUNDCARD", "default", false}}};
     std::vector<Participant> participants;

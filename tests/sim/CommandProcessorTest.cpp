@@ -82,6 +82,7 @@ TEST_F(CommandProcessorTest, AnswersPropertyReadsAndSearchesFromTheState) {
         {"call partner name", "#20 GET CALL 17 PARTNER_DISPNAME", "#20 CALL 17 PARTNER_DISPNAME Bob Builder"},
         {"call status", "#21 GET CALL 17 STATUS", "#21 CALL 17 STATUS INPROGRESS"},
         {"call type", "#22 GET CALL 17 TYPE", "#22 CALL 17 TYPE INCOMING_P2P"},
+        {"input from the sound card", "#99 GET CALL 17 INPUT", "#99 CALL 17 INPUT SOUNDCARD=default"},
         {"capture not redirected", "#23 GET CALL 17 CAPTURE_MIC", "#23 CALL 17 CAPTURE_MIC "},
         {"output to the sound card", "#24 GET CALL 17 OUTPUT", "#24 CALL 17 OUTPUT SOUNDCARD=default"},
         {"participant count", "#25 GET CALL 17 CONF_PARTICIPANTS_COUNT",
