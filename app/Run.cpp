@@ -47,10 +47,12 @@ int runJob(const Job& job, int& argc, char** argv) {
     }
 }
 
-// A crash path for the tests of the crash reporter; nothing else sets it.
+// A crash path for the tests of the crash reporter, compiled into test builds only.
 void failWhenAskedByTest() {
+#ifdef VARNOLT_TEST_HOOKS
     if (const char* message = std::getenv("VARNOLT_TEST_FATAL_ERROR"))
         core::fatalError(message);
+#endif
 }
 
 } // namespace
