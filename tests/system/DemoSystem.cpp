@@ -36,7 +36,7 @@ DemoSystem::DemoSystem(demo_options options)
         throwaway_.emplace();
         folder_ = throwaway_->path();
     } else {
-        folder_ = options_.folder;
+        folder_ = std::filesystem::absolute(options_.folder);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -61,7 +61,8 @@ void DemoSystem::writeSettings() const {
     std::ofstream(settingsFile()) << "[CONNECTION]\nmail_server=custom\nmail_server_addr=" << dovecot_->host()
                                   << "\nmail_server_ssl=true\nmail_server_port=" << dovecot_->imapsPort()
                                   << "\nca_file=" << dovecot_->caFile().string()
-                                  << "\n[ADVANCED]\ncall_notes=false\nchat_active_seconds=" << options_.chatActiveSeconds
+                                  << "\n[ADVANCED]\ncall_notes=false\nchat_active_seconds="
+                                  << options_.chatActiveSeconds
                                   << "\n[CALL_HISTORY]\ncall_folder=" << callFolder().string()
                                   << "\n[OTHER]\nrecord_notif=false\n";
     skype::SkypeProperties settings(settingsFile().string());
@@ -90,7 +91,8 @@ std::optional<int> DemoSystem::exitVarnolt() {
 
 void DemoSystem::startSkype() {
     skype_ = std::make_unique<testing_support::child_process>(
-        std::vector<std::string>{options_.skypesim.string(), options_.scenario.string()}, folder_ / "skypesim.out");
+        std::vector<std::string>{options_.skypesim.string(), options_.scenario.string()},
+        folder_ / "skypesim.out");
 }
 
 void DemoSystem::stopSkype() {

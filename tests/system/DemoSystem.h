@@ -22,7 +22,8 @@ struct demo_options {
     int chatActiveSeconds = 20;
     // Otherwise the user's display is used when DISPLAY is set.
     bool privateDisplay = false;
-    // Where Varnolt's settings, log and recordings go, emptied first; empty for a throwaway folder.
+    // Where Varnolt's settings, log and recordings go, relative to the current folder or absolute; emptied
+    // first; empty for a throwaway folder.
     std::filesystem::path folder;
     // Set from a signal handler; every wait gives up when it turns true.
     const std::atomic<bool>* interrupted = nullptr;
