@@ -1,7 +1,7 @@
 #include "ui/COptionsWizard.h"
 
+#include "tests/support/qt/OpenedAddresses.h"
 #include "tests/support/run_process.h"
-#include "tests/ui/OpenedAddresses.h"
 #include "tests/ui/WizardRig.h"
 #include "ui/CMainDlg.h"
 

@@ -1,7 +1,7 @@
 #include "ui/CStatusPage.h"
 
 #include "plugin/MailboxWebAddress.h"
-#include "tests/ui/OpenedAddresses.h"
+#include "tests/support/qt/OpenedAddresses.h"
 #include "tests/ui/WizardRig.h"
 #include "ui/HyperlinkLabel.h"
 
