@@ -22,13 +22,8 @@
 namespace mailbox {
 namespace {
 
-using core::StatusCode;
-using mailbox_testing::password;
-using mailbox_testing::skypeKey;
-using testing::ElementsAre;
-using testing::StartsWith;
+using namespace mailbox_testing;
 using testing_support::ScriptedImapServer;
-using testing_support::waitFor;
 using namespace std::chrono_literals;
 using UploadCut = mailbox_testing::UploadStallingProxy::cut;
 

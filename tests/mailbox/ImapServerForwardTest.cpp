@@ -16,14 +16,8 @@
 namespace mailbox {
 namespace {
 
-using core::StatusCode;
-using mailbox_testing::password;
-using mailbox_testing::skypeKey;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::Not;
+using namespace mailbox_testing;
 using testing_support::SmtpServer;
-using testing_support::waitFor;
 
 constexpr int64_t sampleSeconds = 1709643720; // 2024-03-05 13:02:00 UTC
 

@@ -10,6 +10,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/wait_for.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,6 +21,14 @@
 #include <vector>
 
 namespace mailbox_testing {
+
+// The names the server worker's tests share; a test file takes them with `using namespace mailbox_testing`.
+using core::StatusCode;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using testing_support::waitFor;
 
 inline constexpr const char* password = "s3cret-Pass";
 inline constexpr int32_t skypeKey = 5;

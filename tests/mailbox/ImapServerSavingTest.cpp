@@ -25,14 +25,7 @@
 namespace mailbox {
 namespace {
 
-using core::StatusCode;
-using mailbox_testing::password;
-using mailbox_testing::skypeKey;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::Not;
-using testing::StartsWith;
-using testing_support::waitFor;
+using namespace mailbox_testing;
 
 constexpr int64_t sampleSeconds = 1709643720; // 2024-03-05 13:02:00 UTC
 constexpr int32_t uploadLimit = 4096;

@@ -16,16 +16,10 @@
 namespace mailbox {
 namespace {
 
-using core::StatusCode;
-using mailbox_testing::invalidCredentials;
-using mailbox_testing::password;
+using namespace mailbox_testing;
 using Rig = mailbox_testing::WorkerRig;
 using testing::Contains;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::Not;
 using testing_support::ScriptedImapServer;
-using testing_support::waitFor;
 
 constexpr int32_t reconnectMs = 10000;
 // "user=someone@gmail.com\1auth=Bearer token-123\1\1"
@@ -427,12 +421,12 @@ TEST_P(ImapServerShortPeriodTest, ReplacesTheChoiceAndShortensTheCheck) {
     EXPECT_THAT(rig.timers->periods(), testing::ElementsAre(GetParam().expectedTimerMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Periods, ImapServerShortPeriodTest,
-    testing::Values(ShortPeriodRow{"Unset", 0, 7200, ImapServer::flushPeriodMs},
-                    ShortPeriodRow{"TwentySeconds", 20, 20, 20000},
-                    ShortPeriodRow{"LongerThanTheCheck", 3600, 3600, ImapServer::flushPeriodMs}),
-    [](const testing::TestParamInfo<ShortPeriodRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Periods, ImapServerShortPeriodTest,
+                         testing::Values(ShortPeriodRow{"Unset", 0, 7200, ImapServer::flushPeriodMs},
+                                         ShortPeriodRow{"TwentySeconds", 20, 20, 20000},
+                                         ShortPeriodRow{"LongerThanTheCheck", 3600, 3600,
+                                                        ImapServer::flushPeriodMs}),
+                         [](const testing::TestParamInfo<ShortPeriodRow>& info) { return info.param.name; });
 
 } // namespace
 } // namespace mailbox

@@ -13,8 +13,7 @@
 namespace mailbox {
 namespace {
 
-using core::StatusCode;
-using testing::ElementsAre;
+using namespace mailbox_testing;
 
 constexpr const char* owner = "anna@varnolt.example";
 constexpr const char* expiredToken = "ya29.expired-Tok1";

@@ -1,7 +1,6 @@
 #include "recording/Recorder.h"
 
-#include "tests/recording/AudioPeers.h"
-#include "tests/support/temp_dir.h"
+#include "tests/recording/RecorderCall.h"
 
 #include <gmock/gmock.h>
 
@@ -14,17 +13,6 @@ namespace {
 using namespace recording_testing;
 
 constexpr size_t samplesPerSecond = 16000;
-
-// Both channels at once, the way Skype sends them; false when one of the writes failed.
-[[nodiscard]] bool sendBoth(tcp::socket& mic, const std::vector<int16_t>& micSamples, tcp::socket& output,
-                            const std::vector<int16_t>& outputSamples) {
-    boost::system::error_code micError;
-    std::thread micWriter([&] { asio::write(mic, asio::buffer(micSamples), micError); });
-    boost::system::error_code outputError;
-    asio::write(output, asio::buffer(outputSamples), outputError);
-    micWriter.join();
-    return !micError && !outputError;
-}
 
 // Ends a connection with a reset: nothing it still had to send goes out, and the peer reads an error.
 void reset(tcp::socket& socket) {
@@ -48,13 +36,9 @@ class RecorderLostConnectionTest : public testing::TestWithParam<lost_connection
 
 TEST_P(RecorderLostConnectionTest, TheNextConnectionGoesOnRecordingInStep) {
     const lost_connection& row = GetParam();
-    testing_support::temp_dir folder;
-    const auto file = folder / "call with bob.mp3";
-    Recorder recorder(&frozenClock);
-    recorder.start(file, 1, 20971519);
-    asio::io_context io;
-    tcp::socket mic = connectTo(io, recorder.micPort());
-    tcp::socket output = connectTo(io, recorder.outputPort());
+    RecorderCall call;
+    tcp::socket mic = call.connectMic();
+    tcp::socket output = call.connectOutput();
     const size_t second = samplesPerSecond;
     ASSERT_TRUE(sendBoth(mic, tone(second, 440), output, tone(second, 660)));
     tcp::socket& lost = row.onMic ? mic : output;
@@ -62,14 +46,14 @@ TEST_P(RecorderLostConnectionTest, TheNextConnectionGoesOnRecordingInStep) {
     asio::write(lost, asio::buffer(oddBytes));
     row.end(lost);
 
-    lost = connectTo(io, row.onMic ? recorder.micPort() : recorder.outputPort());
+    lost = row.onMic ? call.connectMic() : call.connectOutput();
     ASSERT_TRUE(sendBoth(mic, tone(2 * second, 440), output, tone(2 * second, 660)));
     finish(mic);
     finish(output);
-    recorder.stop();
+    call.recorder.stop();
 
-    EXPECT_FALSE(recorder.isRunning());
-    const auto decoded = decode(file);
+    EXPECT_FALSE(call.recorder.isRunning());
+    const auto decoded = decode(call.file);
     EXPECT_GE(decoded.size(), 2 * second) << "the audio after the new connection is recorded";
     // Samples out of step by a byte turn the tones into noise near full scale.
     EXPECT_LT(peakOf(decoded), 20000);
@@ -84,26 +68,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, RecorderLostConnectionTest,
 // Someone else of our own user reaches the output port before Skype and sends what is no audio at all;
 // Skype's connection replaces it and its audio is recorded in step.
 TEST(RecorderFaultTest, GarbageFromAClientBeforeSkypeLeavesSkypesAudioInStep) {
-    testing_support::temp_dir folder;
-    const auto file = folder / "call with bob.mp3";
-    Recorder recorder(&frozenClock);
-    recorder.start(file, 1, 20971519);
-    asio::io_context io;
-    tcp::socket stranger = connectTo(io, recorder.outputPort());
+    RecorderCall call;
+    tcp::socket stranger = call.connectOutput();
     // An odd length, so that a byte is left over when Skype connects.
     const std::string garbage = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n\x01\xff";
     asio::write(stranger, asio::buffer(garbage));
 
-    tcp::socket mic = connectTo(io, recorder.micPort());
-    tcp::socket output = connectTo(io, recorder.outputPort());
+    tcp::socket mic = call.connectMic();
+    tcp::socket output = call.connectOutput();
     const size_t seconds = 3;
     ASSERT_TRUE(
         sendBoth(mic, tone(seconds * samplesPerSecond, 440), output, tone(seconds * samplesPerSecond, 660)));
     finish(mic);
     finish(output);
-    recorder.stop();
+    call.recorder.stop();
 
-    const auto decoded = decode(file);
+    const auto decoded = decode(call.file);
     ASSERT_GE(decoded.size(), seconds * samplesPerSecond);
     // The garbage may be mixed into the first moments; everything after them is the two tones.
     EXPECT_LT(peakOf(std::span(decoded).subspan(samplesPerSecond / 2)), 20000);

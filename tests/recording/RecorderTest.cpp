@@ -2,6 +2,7 @@
 #include "recording/mp3_duration.h"
 
 #include "tests/recording/AudioPeers.h"
+#include "tests/recording/RecorderCall.h"
 #include "tests/support/other_user_client.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -38,39 +39,27 @@ TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
 }
 
 TEST(RecorderTest, AnotherUsersConnectionIsRefusedAndTheCallGoesOnRecording) {
-    testing_support::temp_dir folder;
-    const auto file = folder / "call with bob.mp3";
-    Recorder recorder(&frozenClock);
-    recorder.start(file, 1, 20971519);
-    asio::io_context io;
-    tcp::socket mic = connectTo(io, recorder.micPort());
-    tcp::socket output = connectTo(io, recorder.outputPort());
+    RecorderCall call;
+    tcp::socket mic = call.connectMic();
+    tcp::socket output = call.connectOutput();
     const size_t half = 2 * 16000;
     const auto micSamples = tone(half, 440);
     const auto outputSamples = tone(half, 660);
-    const auto sendBoth = [&] {
-        boost::system::error_code micError;
-        std::thread micWriter([&] { asio::write(mic, asio::buffer(micSamples), micError); });
-        boost::system::error_code outputError;
-        asio::write(output, asio::buffer(outputSamples), outputError);
-        micWriter.join();
-        EXPECT_FALSE(micError);
-        EXPECT_FALSE(outputError);
-    };
-    sendBoth();
+    EXPECT_TRUE(sendBoth(mic, micSamples, output, outputSamples));
 
     const std::vector<int16_t> loud(16000, 30000);
     const auto outcome = testing_support::connectAsOtherUser(
-        recorder.outputPort(), std::span(reinterpret_cast<const uint8_t*>(loud.data()), loud.size() * 2));
+        call.recorder.outputPort(),
+        std::span(reinterpret_cast<const uint8_t*>(loud.data()), loud.size() * 2));
     if (outcome == testing_support::other_user_outcome::not_permitted)
         GTEST_SKIP() << "acting as another user needs root";
     EXPECT_EQ(outcome, testing_support::other_user_outcome::closed_by_server);
 
-    sendBoth();
+    EXPECT_TRUE(sendBoth(mic, micSamples, output, outputSamples));
     finish(mic);
     finish(output);
-    recorder.stop();
-    const auto decoded = decode(file);
+    call.recorder.stop();
+    const auto decoded = decode(call.file);
     EXPECT_NEAR(static_cast<double>(decoded.size()), 2 * half, 0.25 * 16000);
     // The two tones add up to 12000 at most; the other user's audio would reach full scale.
     EXPECT_LT(peakOf(decoded), 20000);
