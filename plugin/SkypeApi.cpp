@@ -114,6 +114,16 @@ void SkypeApi::installMenu(MenuContext context, const std::string& itemId, const
     post(std::move(event));
 }
 
+void SkypeApi::keepRecording(const core::CallRecord& call) {
+    {
+        std::lock_guard lock(keptLock_);
+        for (const auto& file : call.recordingFiles)
+            if (!file.empty())
+                keptFiles_.push_back(file);
+    }
+    post(std::make_unique<SkypeApiEvent>(SkypeApiEventKind::KeepRecordings));
+}
+
 void SkypeApi::requestStop() {
     connected_ = false;
     runtime::thread::requestStop();
@@ -205,6 +215,9 @@ void SkypeApi::handle(SkypeApiEvent& event) {
         return;
     case SkypeApiEventKind::InstallMenu:
         callLoggingErrors("SkypeApi::doInstallMenu", [this, &event] { doInstallMenu(event); });
+        return;
+    case SkypeApiEventKind::KeepRecordings:
+        (void)doKeepRecordings();
         return;
     }
     runtime::logWarning("SkypeApi::onMessage() unknown event");
@@ -355,10 +368,39 @@ void SkypeApi::forEachListenerWhenConnected(const std::function<void(ISkypeEvent
         forEachListener(call);
 }
 
+// Only files still in the temporary folder move: a recording kept on disk anyway is where it belongs. A
+// file that cannot move stays listed, so that shutdown tries again and leaves the folder in place.
+bool SkypeApi::doKeepRecordings() {
+    std::vector<std::filesystem::path> files;
+    {
+        std::lock_guard lock(keptLock_);
+        files.swap(keptFiles_);
+    }
+    const auto temporary = recording::temporaryRecordingsFolder();
+    std::vector<std::filesystem::path> failed;
+    for (const auto& file : files) {
+        if (file.parent_path() != temporary || !std::filesystem::exists(file))
+            continue;
+        try {
+            const auto target = keptRecordingsFolder();
+            moveRecordingInto(file, target);
+            runtime::logNotice("recording not stored in the mailbox, kept in the call folder: %s",
+                               (target / file.filename()).c_str());
+        } catch (const std::exception& error) {
+            runtime::logError("SkypeApi::doKeepRecordings() exception: %s", error.what());
+            failed.push_back(file);
+        }
+    }
+    std::lock_guard lock(keptLock_);
+    keptFiles_.insert(keptFiles_.end(), failed.begin(), failed.end());
+    return failed.empty();
+}
+
 // Recordings not known to be stored move to the call folder, where the next start finds them again; the
 // rest of the temporary folder goes. A failed move keeps the folder.
 void SkypeApi::clearTemporaryRecordings() {
     try {
+        const bool declinedKept = doKeepRecordings();
         const auto folder = recording::temporaryRecordingsFolder();
         const auto unstored = unstoredRecordings(folder, settings_.getCallBookmark());
         if (!unstored.empty()) {
@@ -366,7 +408,8 @@ void SkypeApi::clearTemporaryRecordings() {
             for (const auto& file : unstored)
                 moveRecordingInto(file, target);
         }
-        std::filesystem::remove_all(folder);
+        if (declinedKept)
+            std::filesystem::remove_all(folder);
     } catch (const std::exception& error) {
         runtime::logError("SkypeApi::onUninitialize() exception: %s", error.what());
     }

@@ -54,6 +54,10 @@ public:
     void installMenu(MenuContext context, const std::string& itemId, const std::string& caption,
                      const std::string& iconPath);
 
+    // The user declined storing the call in the mailbox: its recording files waiting in the temporary
+    // folder move to the call folder, never deleted. Also done at shutdown if the worker never got to it.
+    void keepRecording(const core::CallRecord& call);
+
     [[nodiscard]] bool isConnected() const { return connected_.load(); }
 
     void requestStop() override;
@@ -97,6 +101,7 @@ private:
     void forEachListenerWhenConnected(const std::function<void(ISkypeEvents&)>& call);
     [[nodiscard]] bool askListenersToAccept(const std::string& skypeId);
 
+    [[nodiscard]] bool doKeepRecordings();
     void clearTemporaryRecordings();
     [[nodiscard]] std::filesystem::path keptRecordingsFolder();
 
@@ -107,6 +112,8 @@ private:
     std::atomic<bool> connected_ = false;
     std::mutex skypeIdLock_;
     std::string lastSkypeId_; // of the last accepted connection
+    std::mutex keptLock_;
+    std::vector<std::filesystem::path> keptFiles_; // declined recordings still to move
 
     // The worker thread's own.
     ChatIndex chatIndex_;

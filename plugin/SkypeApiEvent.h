@@ -20,6 +20,7 @@ enum class SkypeApiEventKind : int32_t {
     StartRecording = 6,
     StopRecording = 7,
     InstallMenu = 8,
+    KeepRecordings = 9,
 };
 
 // A request to the Skype worker, owned by its queue until handled. A synchronous one releases its caller

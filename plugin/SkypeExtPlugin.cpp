@@ -206,6 +206,8 @@ void SkypeExtPlugin::onForwardFailed(const std::string& error) {
 void SkypeExtPlugin::handleRecordings() {
     recordings_.handleOldest(
         [this](const core::CallRecordPtr& call) {
+            if (call->recordingDecision == core::RecordingDecision::Declined && worker_)
+                worker_->keepRecording(*call);
             if (SkypeHook* hook = hook_.load())
                 hook->saveRecording(call);
         },

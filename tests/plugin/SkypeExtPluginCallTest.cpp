@@ -1,5 +1,6 @@
 #include "plugin/SkypeExtPlugin.h"
 
+#include "recording/RecordingFolders.h"
 #include "tests/plugin/SkypeExtPluginRig.h"
 #include "tests/skype/EngineWithClient.h"
 #include "tests/support/run_process.h"
@@ -30,12 +31,14 @@ void callWithBob(sim::SkypeState& state) {
 }
 
 // Where a recording is stored, what the user decides, and what the core logs of it. Either way the call
-// bookmark moves: the null server acknowledges, and a declined call needs no storing.
+// bookmark moves: the null server acknowledges, and a declined call needs no storing. Either way the
+// recording ends up in the user's call folder: declining the mailbox never deletes it.
 struct Outcome {
     std::string name;
     bool offline;
     RecordingDecision decision;
-    std::string coreLine; // logged by the core on the way; empty: none looked for
+    std::string coreLine; // the start of a line logged on the way; empty: none looked for
+    bool recordLocally = true;
 };
 
 class SkypeExtPluginCallTest : public skype_testing::SkypeExtPluginRig,
@@ -50,8 +53,10 @@ protected:
     void recordACall() {
         if (GetParam().offline)
             useOfflineMode();
-        else
+        else if (GetParam().recordLocally)
             useFileServer();
+        else
+            useSettings("record_locally=false\n[DEBUG]\noutfile=" + outFile.string() + "\n");
         tray.decision = GetParam().decision;
         startPlugin();
         auto& client = connectClient(callWithBob);
@@ -64,33 +69,38 @@ protected:
     }
 };
 
-TEST_P(SkypeExtPluginCallTest, ARecordedCallPassesTheQueueOnceDecided) {
+TEST_P(SkypeExtPluginCallTest, ARecordedCallPassesTheQueueOnceDecidedAndStaysInTheCallFolder) {
     ASSERT_NO_FATAL_FAILURE(recordACall());
     const auto call = tray.calls().at(0);
     ASSERT_EQ(call->recordingFiles.size(), 1u);
     const auto file = call->recordingFiles[0];
-    EXPECT_EQ(file.parent_path(), callFolder / "me");
+    EXPECT_EQ(file.parent_path(),
+              GetParam().recordLocally ? callFolder / "me" : recording::temporaryRecordingsFolder());
     EXPECT_EQ(file.filename().string(),
               call->startTime.format(runtime::time::fileNameForm) + " with bob.mp3");
-    const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", file.string()});
-    EXPECT_EQ(decoded.exitCode, 0);
-    EXPECT_GT(decoded.output.size(), 16000u);
 
     EXPECT_TRUE(waitFor([&] { return plugin->properties().getCallBookmark() == call->startTime; }));
     if (!GetParam().coreLine.empty()) {
-        EXPECT_TRUE(log.contains(GetParam().coreLine));
+        EXPECT_TRUE(waitFor([&] { return log.countMentioning(GetParam().coreLine) > 0; }));
     }
     EXPECT_EQ(tray.count("call recorded"), 1) << "asked once; the decision then lets it pass";
+    const auto kept = callFolder / "me" / file.filename();
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(kept); })) << kept;
+    const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", kept.string()});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_GT(decoded.output.size(), 16000u);
 
     plugin->stop();
-    EXPECT_TRUE(std::filesystem::exists(file)) << "recordings stay in the call folder";
+    EXPECT_TRUE(std::filesystem::exists(kept)) << "recordings stay in the call folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Decisions, SkypeExtPluginCallTest,
     testing::Values(Outcome{"StoredInOfflineMode", true, RecordingDecision::Store, ""},
                     Outcome{"Declined", false, RecordingDecision::Declined,
-                            "D CoreState::saveRecording() recording to server declined for this call"}),
+                            "D CoreState::saveRecording() recording to server declined for this call"},
+                    Outcome{"DeclinedWhileCallsGoToTheMailboxOnly", false, RecordingDecision::Declined,
+                            "N recording not stored in the mailbox, kept in the call folder: ", false}),
     [](const testing::TestParamInfo<Outcome>& info) { return info.param.name; });
 
 } // namespace
