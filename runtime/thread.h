@@ -29,6 +29,8 @@ public:
     [[nodiscard]] bool isStopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
     [[nodiscard]] bool isRunning() const { return threadId_.load(std::memory_order_acquire) != -1; }
     [[nodiscard]] const std::string& name() const { return name_; }
+    // The system's identifier of the running thread (its entry in /proc/self/task); -1 when not running.
+    [[nodiscard]] int64_t systemId() const { return threadId_.load(std::memory_order_acquire); }
     void setTerminateHandler(terminate_handler handler) { terminateHandler_ = handler; }
 
 protected:

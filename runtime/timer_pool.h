@@ -3,7 +3,9 @@
 #include "runtime/critical_section.h"
 #include "runtime/semaphore.h"
 #include "runtime/thread.h"
+#include "runtime/timer_schedule.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,8 +42,9 @@ template <class Owner>
     return std::make_unique<timeout_funcT<Owner>>(owner, function);
 }
 
-// The process-wide periodic timers, advanced every 10 ms tick on the thread "timer pool".
-// Callbacks run outside the pool's lock, so they may add or remove timers, their own included.
+// The process-wide periodic timers on the thread "timer pool". Periods count in ticks of 10 ms, but the
+// pool sleeps until the earliest timer falls due rather than waking every tick. Callbacks run outside the
+// pool's lock, so they may add or remove timers, their own included.
 class timer_pool final : public thread {
 public:
     static constexpr int32_t tickMs = 10;
@@ -60,17 +63,18 @@ protected:
     void run() override;
 
 private:
-    struct entry {
-        std::unique_ptr<timeout_func> callback;
-        int32_t remainingTicks;
-        int32_t periodTicks;
-    };
+    using clock = std::chrono::steady_clock;
 
-    void tick();
+    [[nodiscard]] int64_t currentTick() const;
+    // How long the pool may sleep: until the earliest due tick, or without limit (-1).
+    [[nodiscard]] int32_t msUntilNextDue() const;
+    void fireDue();
     [[nodiscard]] std::map<int32_t, std::unique_ptr<timeout_func>> collectDue();
     [[nodiscard]] bool contains(int32_t timerId) const;
 
-    std::map<int32_t, entry> timers_;
+    const clock::time_point start_ = clock::now();
+    std::map<int32_t, std::unique_ptr<timeout_func>> callbacks_;
+    timer_schedule schedule_;
     mutable critical_section lock_;
     semaphore wakeUp_;
 };

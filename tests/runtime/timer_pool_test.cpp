@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace runtime {
@@ -111,6 +114,32 @@ TEST(TimerPoolTest, StopWaitsForARunningCallback) {
     proceed.release();
     stopper.join();
     EXPECT_TRUE(finishedBeforeStopReturned);
+}
+
+// How often a thread of this process went to sleep and was woken since it started.
+long wakeUpsOf(int64_t threadId) {
+    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    ADD_FAILURE() << "no such thread: " << threadId;
+    return 0;
+}
+
+TEST(TimerPoolTest, APoolWithNothingDueSleepsAndATimerAddedMeanwhileStillFiresInTime) {
+    timer_pool pool;
+    counter distant, soon;
+    (void)pool.add(10000000, distant.callback());
+    const long before = wakeUpsOf(pool.systemId());
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(500)); // the window measured, not a wait for an event
+    EXPECT_LE(wakeUpsOf(pool.systemId()) - before, 2) << "a pool ticking every 10 ms wakes about 50 times";
+
+    const auto added = std::chrono::steady_clock::now();
+    (void)pool.add(200, soon.callback());
+    ASSERT_TRUE(waitFor([&] { return soon.calls >= 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - added, std::chrono::milliseconds(190));
+    EXPECT_EQ(distant.calls, 0);
 }
 
 TEST(TimerPoolTest, TheProcessWidePoolIsOneRunningInstance) {
