@@ -15,13 +15,16 @@
 #include "ui/CCallNotesDlg.h"
 #include "ui/CConnectDlg.h"
 #include "ui/COptionsWizard.h"
+#include "ui/ChildProgram.h"
 #include "ui/ProblemReport.h"
 #include "ui/TrayIcons.h"
 #include "ui/TrayMenu.h"
+#include "ui/TrayStandIn.h"
 #include "ui/windowHelpers.h"
 #include "web/NorvaneServerImpl.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +49,7 @@ constexpr int loginPage = 2;
 
 const QString productName = QString::fromUtf8(runtime::product::name);
 const QString forwardingTitle = QStringLiteral("Mail forwarding");
+const std::string folderOpener = "xdg-open";
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -91,11 +95,20 @@ template <class Text> void keepIfGiven(Text& target, const Text& given) {
         target = given;
 }
 
+// The exit statuses that xdg-utils give their failures.
+std::string folderOpenerFailure(int status) {
+    const char* reason = status == 2   ? "the folder does not exist"
+                         : status == 3 ? "no program that opens folders was found"
+                         : status == 4 ? "the program that opens folders failed"
+                                       : "it failed";
+    return runtime::formatText("%s error %d: %s", folderOpener.c_str(), status, reason);
+}
+
 } // namespace
 
 CMainDlg::CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts)
     : plugin_(plugin), contacts_(std::move(contacts)), menu_(std::make_unique<TrayMenu>()),
-      trayIcon_(new QSystemTrayIcon(this)) {
+      trayIcon_(new QSystemTrayIcon(this)), standIn_(std::make_unique<TrayStandIn>(*menu_)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Varnolt: Main Window"));
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
@@ -104,6 +117,9 @@ CMainDlg::CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts)
     connect(menu_.get(), &TrayMenu::command, this, [this](int id) { onCommand(id); });
     connect(trayIcon_, &QSystemTrayIcon::activated, this, &CMainDlg::onTrayActivated);
     connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, &CMainDlg::onBalloonClicked);
+    menuAfterClick_.setSingleShot(true);
+    menuAfterClick_.setInterval(QApplication::doubleClickInterval());
+    connect(&menuAfterClick_, &QTimer::timeout, this, &CMainDlg::showMenuAtClick);
     connect(&tick_, &QTimer::timeout, this, &CMainDlg::onTick);
 }
 
@@ -132,6 +148,7 @@ void CMainDlg::initialise() {
     initialised_ = true;
     (void)core::TrayIndicator::instance().tick();
     refreshTrayIcon();
+    followTrayHost();
     tick_.start(tickPeriodMs);
 
     const bool configured = !skypeSettings().getLogin().user.empty() ||
@@ -157,13 +174,34 @@ void CMainDlg::registerObserver() {
 }
 
 void CMainDlg::showTrayIcon(bool shown) {
+    trayIconWanted_ = shown;
     trayIcon_->setVisible(shown);
+}
+
+// Without a notification area a wanted icon shows nowhere, so the stand-in window takes its place until a
+// tray host appears; Qt then docks the icon by itself. An icon the user turned off stays off.
+void CMainDlg::followTrayHost() {
+    const bool standInNeeded = trayIconWanted_ && !QSystemTrayIcon::isSystemTrayAvailable();
+    if (standInNeeded == standIn_->isVisible())
+        return;
+    if (standInNeeded) {
+        runtime::logWarning("CMainDlg::followTrayHost() no notification area: the commands show in a window");
+        updateMenu();
+        standIn_->show();
+    } else {
+        runtime::logInfo("CMainDlg::followTrayHost() the tray icon shows");
+        standIn_->hide();
+    }
 }
 
 void CMainDlg::refreshTrayIcon() {
     const core::TrayIndicator& indicator = core::TrayIndicator::instance();
+    const QString tooltip = fromUtf8(indicator.tooltip()).left(tooltipLimit);
     trayIcon_->setIcon(TrayIcons::icon(indicator.currentIcon()));
-    trayIcon_->setToolTip(fromUtf8(indicator.tooltip()).left(tooltipLimit));
+    trayIcon_->setToolTip(tooltip);
+    standIn_->setStatus(tooltip);
+    if (standIn_->isVisible())
+        updateMenu();
 }
 
 void CMainDlg::showBalloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon) {
@@ -172,8 +210,23 @@ void CMainDlg::showBalloon(const QString& title, const QString& text, QSystemTra
 }
 
 void CMainDlg::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick)
-        onCommand(menu_->defaultCommand());
+    if (reason == QSystemTrayIcon::Trigger) {
+        clickedAt_ = QCursor::pos();
+        menuAfterClick_.start();
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
+        menuAfterClick_.stop();
+        runDefaultCommand();
+    }
+}
+
+void CMainDlg::showMenuAtClick() {
+    menu_->popup(clickedAt_);
+}
+
+void CMainDlg::runDefaultCommand() {
+    updateMenu();
+    if (const std::optional<int> command = menu_->defaultCommand())
+        onCommand(*command);
 }
 
 void CMainDlg::onBalloonClicked() {
@@ -188,6 +241,7 @@ void CMainDlg::updateMenu() {
 }
 
 void CMainDlg::onTick() {
+    followTrayHost();
     core::TrayIndicator& indicator = core::TrayIndicator::instance();
     if (!indicator.tick())
         return;
@@ -277,13 +331,37 @@ void CMainDlg::openConversationsOnServer() {
     }
 }
 
+// The folder opener may run the file manager in the foreground, so it is not waited for; its failure is
+// shown when it ends.
 void CMainDlg::openRecordingsFolder() {
     const std::filesystem::path folder = skypeSettings().getCallFolder();
     std::error_code error;
-    if (std::filesystem::is_directory(folder, error))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-    else
+    const std::filesystem::file_status found = std::filesystem::status(folder, error);
+    if (found.type() != std::filesystem::file_type::not_found && error) {
+        cannotOpenRecordingsFolder(folder, error.message());
+        return;
+    }
+    if (found.type() != std::filesystem::file_type::directory) {
         messageBox(this, QStringLiteral("Call recordings not found"), productName, QMessageBox::Critical);
+        return;
+    }
+    try {
+        if (ChildProgram* opener = ChildProgram::start(folderOpener, {folder.string()}, *this))
+            connect(opener, &ChildProgram::ended, this, [this, folder](int status) {
+                if (status != 0)
+                    cannotOpenRecordingsFolder(folder, folderOpenerFailure(status));
+            });
+    } catch (const runtime::pruntime_error& failure) {
+        cannotOpenRecordingsFolder(folder, failure.what());
+    }
+}
+
+void CMainDlg::cannotOpenRecordingsFolder(const std::filesystem::path& folder, const std::string& reason) {
+    runtime::logError("CMainDlg::openRecordingsFolder() %s: %s", folder.c_str(), reason.c_str());
+    messageBox(this,
+               QStringLiteral("Could not open the call recordings folder %1:\n%2")
+                   .arg(QString::fromStdString(folder.string()), fromUtf8(reason)),
+               productName, QMessageBox::Critical);
 }
 
 void CMainDlg::toggleRecording() {
@@ -329,18 +407,25 @@ void CMainDlg::showAbout() {
 
 void CMainDlg::reportProblem() {
     try {
-        ProblemReport(runtime::file_tracer::instance().path()).send();
+        ProblemReport(runtime::file_tracer::instance().path()).send(*this, [this](const std::string& error) {
+            problemReportFailed(error);
+        });
     } catch (const runtime::pruntime_error& error) {
-        runtime::logError("CMainDlg::OnReportProblem() %s", error.what());
-        messageBox(nullptr, QStringLiteral("Could not send the report.\n") + fromUtf8(error.what()),
-                   productName, QMessageBox::Warning);
+        problemReportFailed(error.what());
     }
+}
+
+void CMainDlg::problemReportFailed(const std::string& error) {
+    runtime::logError("CMainDlg::OnReportProblem() %s", error.c_str());
+    messageBox(nullptr, QStringLiteral("Could not send the report.\n") + fromUtf8(error), productName,
+               QMessageBox::Warning);
 }
 
 // The components go with the plugin's stop, so the window must not ask for them again.
 void CMainDlg::stopAndExit() {
     tick_.stop();
     trayIcon_->hide();
+    standIn_->hide();
     observing_ = false;
     plugin_.stop();
     QCoreApplication::exit(1);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ namespace ui {
 class CAboutDlg;
 class CConnectDlg;
 class TrayMenu;
+class TrayStandIn;
 
 // The program's hidden main window: it owns the tray icon with its menu and balloons, asks whether to
 // record a call, runs the call-notes and chat save dialogs and hears the engine as its GUI observer.
@@ -57,9 +59,12 @@ private:
     [[nodiscard]] skype::SkypeProperties& skypeSettings();
     void registerObserver();
     void showTrayIcon(bool shown);
+    void followTrayHost();
     void refreshTrayIcon();
     void showBalloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon);
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void showMenuAtClick();
+    void runDefaultCommand();
     void onBalloonClicked();
     void updateMenu();
 
@@ -70,11 +75,13 @@ private:
 
     void openConversationsOnServer();
     void openRecordingsFolder();
+    void cannotOpenRecordingsFolder(const std::filesystem::path& folder, const std::string& reason);
     void toggleRecording();
     void openSettings(int startPage);
     void runSettingsWizard(int startPage);
     void showAbout();
     void reportProblem();
+    void problemReportFailed(const std::string& error);
     void stopAndExit();
 
     void showCallNotes(const core::CallRecordPtr& call);
@@ -91,6 +98,10 @@ private:
     ContactLoader contacts_;
     std::unique_ptr<TrayMenu> menu_;
     QSystemTrayIcon* trayIcon_;
+    std::unique_ptr<TrayStandIn> standIn_;
+    // A left click opens the menu once no second click has made it a double click.
+    QTimer menuAfterClick_;
+    QPoint clickedAt_;
     QTimer tick_;
     std::unique_ptr<CAboutDlg> about_;
     QPointer<CConnectDlg> connectDialog_;
@@ -99,6 +110,7 @@ private:
     bool initialised_ = false;
     bool askedForThisCall_ = false;
     bool observing_ = false;
+    bool trayIconWanted_ = false;
 };
 
 } // namespace ui

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,10 @@ public:
 
     // The arguments after the program's name; the previous log only when it exists.
     [[nodiscard]] std::vector<std::string> arguments() const;
-    // Runs xdg-email and waits for it; throws pruntime_error when it cannot run or reports a failure.
-    void send() const;
+    // Starts xdg-email without waiting for it, since it may keep the mail program in the foreground.
+    // Throws pruntime_error when it cannot start; failed hears "xdg-email error <status>" on owner's thread
+    // when it ends with a failure.
+    void send(QObject& owner, std::function<void(const std::string& error)> failed) const;
 
 private:
     std::filesystem::path logFile_;

@@ -61,9 +61,11 @@ void TrayMenu::update(const TrayMenuState& state) {
     action(settings)->setEnabled(state.initialised);
 }
 
-int TrayMenu::defaultCommand() const {
+std::optional<int> TrayMenu::defaultCommand() const {
     const QAction* chosen = defaultAction() ? defaultAction() : actions().value(0);
-    return chosen ? chosen->data().toInt() : 0;
+    if (!chosen || !chosen->isEnabled())
+        return std::nullopt;
+    return chosen->data().toInt();
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -41,8 +42,9 @@ public:
 
     // Texts and greying for the state, just before the menu shows.
     void update(const TrayMenuState& state);
-    // The command of the default item, which a double click on the tray icon runs.
-    [[nodiscard]] int defaultCommand() const;
+    // The command of the default item, which a double click on the tray icon runs; none while that item is
+    // greyed. Call update() first, so the greying is current.
+    [[nodiscard]] std::optional<int> defaultCommand() const;
 
 signals:
     void command(int id);

@@ -15,6 +15,7 @@
 #include "ui/CCallNotesDlg.h"
 #include "ui/CConnectDlg.h"
 #include "ui/COptionsWizard.h"
+#include "ui/ChildProgram.h"
 #include "ui/TrayIcons.h"
 #include "web/NorvaneServerImpl.h"
 
@@ -132,6 +133,77 @@ private:
     }
     return nullptr;
 }
+
+// Stand-ins for the desktop's programs (xdg-open, xdg-email) on a PATH of their own while this lives. A
+// stand-in appends its arguments, one a line, to <name>.args; a waiting one first waits, at most half a
+// minute, until release() and writes <name>.ended then. Only the shell's own commands work on that PATH.
+class StandInPrograms {
+public:
+    StandInPrograms() {
+        if (const char* path = std::getenv("PATH"))
+            previousPath_ = path;
+        setenv("PATH", bin_.path().c_str(), 1);
+    }
+    ~StandInPrograms() { setenv("PATH", previousPath_.c_str(), 1); }
+    StandInPrograms(const StandInPrograms&) = delete;
+    StandInPrograms& operator=(const StandInPrograms&) = delete;
+
+    void install(const std::string& name, int status, bool waiting = false) const {
+        std::filesystem::remove(ended(name));
+        std::ofstream script(bin_ / name);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << arguments(name).string() << "'\n";
+        if (waiting)
+            script << "i=0\nwhile [ $i -lt 300 ] && [ ! -e '" << (bin_ / "release").string()
+                   << "' ]; do i=$((i+1)); /bin/sleep 0.1; done\n: > '" << ended(name).string() << "'\n";
+        script << "exit " << status << "\n";
+        script.close();
+        std::filesystem::permissions(bin_ / name, std::filesystem::perms::owner_all);
+    }
+    void remove(const std::string& name) const { std::filesystem::remove(bin_ / name); }
+    void release() const { std::ofstream(bin_ / "release") << ""; }
+    [[nodiscard]] std::vector<std::string> argumentsOf(const std::string& name) const {
+        std::ifstream input(arguments(name));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(input, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    [[nodiscard]] bool hasEnded(const std::string& name) const {
+        return std::filesystem::exists(ended(name));
+    }
+
+private:
+    [[nodiscard]] std::filesystem::path arguments(const std::string& name) const {
+        return bin_ / (name + ".args");
+    }
+    [[nodiscard]] std::filesystem::path ended(const std::string& name) const {
+        return bin_ / (name + ".ended");
+    }
+
+    testing_support::temp_dir bin_;
+    std::string previousPath_;
+};
+
+// Hears the end of the program that the window has started, taken before the window handles more events.
+class ChildEnd {
+public:
+    explicit ChildEnd(const QObject& window) {
+        const auto programs = window.findChildren<ChildProgram*>();
+        EXPECT_EQ(programs.size(), 1) << "the window follows one program";
+        if (!programs.isEmpty())
+            QObject::connect(programs.front(), &ChildProgram::ended, &receiver_, [this] { ended_ = true; });
+    }
+    [[nodiscard]] bool wait() {
+        return waitFor([&] {
+            QApplication::processEvents();
+            return ended_;
+        });
+    }
+
+private:
+    QObject receiver_;
+    bool ended_ = false;
+};
 
 [[nodiscard]] QStringList textsOf(const QWidget& window) {
     QStringList texts;
@@ -289,36 +361,86 @@ TEST_F(CMainDlgTest, TheServerViewOpensTheMailboxSearchOrTheRecordings) {
     std::filesystem::create_directories(callFolder);
     const std::string search =
         "https://mail.google.com/mail/#search/label%3Askype-chats+OR+label%3Askype-calls";
-    const std::string recordings = QUrl::fromLocalFile(QString::fromStdString(callFolder.string()))
-                                       .toString(QUrl::FullyEncoded)
-                                       .toStdString();
     const struct {
         const char* name;
-        std::string settings;
         std::function<void()> open;
-        std::string address;
+        std::vector<std::string> addresses;
+        std::vector<std::string> folders; // given to xdg-open
     } rows[] = {
-        {"double click, Gmail", "", [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); },
-         search},
-        {"double click, no mailbox", "[CONNECTION]\nmail_server=offline\n",
-         [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); }, recordings},
-        {"this PC", "", [this] { action(40020).trigger(); }, recordings},
-        {"a contact's past conversations", "",
+        {"double click, Gmail",
+         [this] { emit trayIcon().activated(QSystemTrayIcon::DoubleClick); },
+         {search},
+         {}},
+        {"this PC", [this] { action(40020).trigger(); }, {}, {callFolder.string()}},
+        {"a contact's past conversations",
          [this] {
              std::thread([this] { window->onMenuItemClicked("varnoltmenu2", "bob", nullptr); }).join();
          },
-         search + "+from%3Abob"},
+         {search + "+from%3Abob"},
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        writeSettings(row.settings);
+        const StandInPrograms programs;
+        programs.install("xdg-open", 0);
+        writeSettings("");
         openWindow();
         OpenedAddresses opened;
         row.open();
-        EXPECT_TRUE(eventually([&] { return !opened.addresses.empty(); }));
-        EXPECT_THAT(opened.addresses, testing::ElementsAre(row.address));
+        EXPECT_TRUE(eventually(
+            [&] { return !opened.addresses.empty() || !programs.argumentsOf("xdg-open").empty(); }));
+        EXPECT_EQ(opened.addresses, row.addresses);
+        EXPECT_EQ(programs.argumentsOf("xdg-open"), row.folders);
         closeWindow();
     }
+}
+
+// The default item is the server view, greyed without a web mailbox.
+TEST_F(CMainDlgTest, ADoubleClickRunsTheDefaultItemOnlyWhenItIsEnabled) {
+    std::filesystem::create_directories(callFolder);
+    const struct {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> addresses;
+    } rows[] = {
+        {"Gmail", "", {"https://mail.google.com/mail/#search/label%3Askype-chats+OR+label%3Askype-calls"}},
+        {"no mailbox", "[CONNECTION]\nmail_server=offline\n", {}},
+        {"custom IMAP server", "[CONNECTION]\nmail_server=custom\n", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const StandInPrograms programs;
+        programs.install("xdg-open", 0);
+        writeSettings(row.settings);
+        openWindow();
+        OpenedAddresses opened;
+        emit trayIcon().activated(QSystemTrayIcon::DoubleClick);
+        // Opening the recordings afterwards shows whether the greyed item opened them too: both start the
+        // folder opener before they return.
+        action(40020).trigger();
+        ChildEnd opener(*window);
+        EXPECT_EQ(opened.addresses, row.addresses);
+        ASSERT_TRUE(opener.wait());
+        EXPECT_EQ(programs.argumentsOf("xdg-open"), std::vector<std::string>{callFolder.string()});
+        closeWindow();
+    }
+}
+
+// A click opens the menu once it is clear that no second click follows; a double click opens no menu.
+TEST_F(CMainDlgTest, ALeftClickOnTheTrayIconOpensTheMenu) {
+    writeSettings("[CONNECTION]\nmail_server=custom\n");
+    openWindow();
+    int shown = 0;
+    QObject::connect(&menu(), &QMenu::aboutToShow, [&shown] { ++shown; });
+
+    emit trayIcon().activated(QSystemTrayIcon::Trigger);
+    emit trayIcon().activated(QSystemTrayIcon::DoubleClick);
+    emit trayIcon().activated(QSystemTrayIcon::Trigger);
+
+    ASSERT_TRUE(eventually([&] { return menu().isVisible(); }));
+    EXPECT_EQ(shown, 1) << "the double click's own first click opened no menu";
+    EXPECT_FALSE(action(40021).isEnabled()) << "the menu was brought up to date";
+    menu().hide();
 }
 
 TEST_F(CMainDlgTest, MissingRecordingsAreReported) {
@@ -328,6 +450,36 @@ TEST_F(CMainDlgTest, MissingRecordingsAreReported) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->text.toStdString(), "Call recordings not found");
     EXPECT_EQ(shown->icon, QMessageBox::Critical);
+}
+
+TEST_F(CMainDlgTest, ARecordingsFolderThatCannotBeOpenedSaysWhy) {
+    const std::filesystem::path tooLong = folder / std::string(300, 'n');
+    const struct {
+        const char* name;
+        std::filesystem::path folder;
+        std::optional<int> opener; // none: no xdg-open
+        std::string reason;
+    } rows[] = {
+        {"no folder opener", callFolder, std::nullopt, "Can't run xdg-open: No such file or directory"},
+        {"no file manager", callFolder, 3, "xdg-open error 3: no program that opens folders was found"},
+        {"the file manager fails", callFolder, 4, "xdg-open error 4: the program that opens folders failed"},
+        {"a folder that cannot be looked at", tooLong, 0, "File name too long"},
+    };
+    std::filesystem::create_directories(callFolder);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const StandInPrograms programs;
+        if (row.opener)
+            programs.install("xdg-open", *row.opener);
+        std::ofstream(settingsPath) << "[CALL_HISTORY]\ncall_folder=" << row.folder.string() << "\n";
+        openWindow();
+        const auto shown = answerBoxOf([this] { action(40020).trigger(); });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text.toStdString(),
+                  "Could not open the call recordings folder " + row.folder.string() + ":\n" + row.reason);
+        EXPECT_EQ(shown->icon, QMessageBox::Critical);
+        closeWindow();
+    }
 }
 
 TEST_F(CMainDlgTest, AFailedForwardingShowsABalloonThatOpensNothing) {
@@ -725,11 +877,12 @@ TEST_F(CMainDlgTest, TheFirstRunEndsWithABalloonThatOpensTheRecordings) {
         QStringLiteral("Access Varnolt tray icon menu any time you would like to change settings")));
     EXPECT_FALSE(plugin->properties().isFirstRun());
 
-    OpenedAddresses opened;
+    const StandInPrograms programs;
+    programs.install("xdg-open", 0);
     emit trayIcon().messageClicked();
-    const QString folder = QString::fromStdString(plugin->properties().getCallFolder().string());
-    EXPECT_THAT(opened.addresses,
-                testing::ElementsAre(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toStdString()));
+    EXPECT_TRUE(eventually([&] { return !programs.argumentsOf("xdg-open").empty(); }));
+    EXPECT_THAT(programs.argumentsOf("xdg-open"),
+                testing::ElementsAre(plugin->properties().getCallFolder().string()));
 }
 
 TEST_F(CMainDlgTest, ARejectedLoginIsShownBeforeTheLoginPage) {
@@ -753,17 +906,12 @@ TEST_F(CMainDlgTest, AboutsSettingsButtonOpensTheSettingsFromTheFirstPage) {
     EXPECT_TRUE(log.contains("I CMainDlg::runSettingsWizard() start page 0"));
 }
 
-// A stand-in xdg-email on a PATH of its own, which notes its arguments and ends with the row's status.
 TEST_F(CMainDlgTest, AProblemReportThatCannotBeSentSaysWhy) {
-    const std::string previousPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    const testing_support::temp_dir bin;
-    setenv("PATH", bin.path().c_str(), 1);
     const struct {
         const char* name;
         std::optional<int> status; // none: no xdg-email
-        std::optional<std::string> error;
+        std::string error;
     } rows[] = {
-        {"the draft opens", 0, std::nullopt},
         {"the mail program fails", 4, "xdg-email error 4"},
         {"no mail program", std::nullopt, "Can't run xdg-email: No such file or directory"},
     };
@@ -771,28 +919,42 @@ TEST_F(CMainDlgTest, AProblemReportThatCannotBeSentSaysWhy) {
     openWindow();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        std::filesystem::remove(bin / "xdg-email");
-        if (row.status) {
-            std::ofstream(bin / "xdg-email") << "#!/bin/sh\nexit " << *row.status << "\n";
-            std::filesystem::permissions(bin / "xdg-email", std::filesystem::perms::owner_all);
-        }
-        std::optional<ShownBox> shown;
-        const auto poll = onNextModal([&shown](QWidget& modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(&modal))
-                shown = ShownBox{box->windowTitle(), box->text(), box->icon()};
-            modal.close();
-        });
-        window->onCommand(40017);
-        if (!row.error) {
-            EXPECT_FALSE(shown) << "the report is sent quietly";
-            continue;
-        }
+        const StandInPrograms programs;
+        if (row.status)
+            programs.install("xdg-email", *row.status);
+        const auto shown = answerBoxOf([this] { window->onCommand(40017); });
         ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->text.toStdString(), "Could not send the report.\n" + *row.error);
+        EXPECT_EQ(shown->text.toStdString(), "Could not send the report.\n" + row.error);
         EXPECT_EQ(shown->icon, QMessageBox::Warning);
-        EXPECT_TRUE(log.contains("E CMainDlg::OnReportProblem() " + *row.error));
+        EXPECT_TRUE(log.contains("E CMainDlg::OnReportProblem() " + row.error));
     }
-    setenv("PATH", previousPath.c_str(), 1);
+}
+
+// The mail program may keep its draft open in the foreground until the user sends it.
+TEST_F(CMainDlgTest, AProblemReportLeavesTheWindowFreeWhileTheDraftIsOpen) {
+    writeSettings("");
+    openWindow();
+    const StandInPrograms programs;
+    programs.install("xdg-email", 0, true);
+    std::optional<QString> failure;
+    const auto poll = onNextModal([&failure](QWidget& modal) {
+        failure = modal.windowTitle();
+        modal.close();
+    });
+
+    window->onCommand(40017);
+    ChildEnd mailProgram(*window);
+
+    ASSERT_TRUE(waitFor([&] { return !programs.argumentsOf("xdg-email").empty(); }));
+    EXPECT_FALSE(programs.hasEnded("xdg-email")) << "the window waited for the mail program";
+    core::TrayIndicator::instance().setSkypeConnected(true);
+    core::TrayIndicator::instance().setMailConnected(true);
+    EXPECT_TRUE(eventually([&] { return trayShows(2); })) << "the tick goes on";
+    programs.release();
+    EXPECT_TRUE(mailProgram.wait());
+    EXPECT_TRUE(programs.hasEnded("xdg-email"));
+    EXPECT_THAT(programs.argumentsOf("xdg-email"), testing::Contains("Varnolt problem report"));
+    EXPECT_FALSE(failure) << "a draft that opened is no failure";
 }
 
 TEST_F(CMainDlgTest, LeavingStopsThePluginAndEndsTheEventLoopWithOne) {

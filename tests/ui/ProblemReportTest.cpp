@@ -2,7 +2,11 @@
 
 #include "runtime/pruntime_error.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
+#include "ui/ChildProgram.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -13,6 +17,15 @@
 
 namespace ui {
 namespace {
+
+using namespace std::chrono_literals;
+
+template <class Predicate> bool eventually(Predicate predicate) {
+    return testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return predicate();
+    });
+}
 
 // A stand-in xdg-email on a PATH of its own that writes down its arguments, one a line, and ends with the
 // given status; the real PATH comes back afterwards.
@@ -35,6 +48,14 @@ protected:
                               << status << "\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
+    // Only the shell's own commands run here: the test's PATH holds nothing else.
+    void installWaitingMailProgram(int status) const {
+        const auto script = bin / "xdg-email";
+        std::ofstream(script) << "#!/bin/sh\ni=0\nwhile [ $i -lt 300 ] && [ ! -e '" << release.string()
+                              << "' ]; do i=$((i+1)); /bin/sleep 0.1; done\n: > '" << ended.string()
+                              << "'\nexit " << status << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
     [[nodiscard]] std::vector<std::string> recordedArguments() const {
         std::ifstream input(recorded);
         std::vector<std::string> lines;
@@ -42,20 +63,34 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    // The error that send() raised; empty when it returned.
+    // The error that send() raised or reported once the program ended; empty when there was none.
     [[nodiscard]] std::string sendError() const {
+        QObject owner;
+        std::string failure;
         try {
-            ProblemReport(log).send();
+            ProblemReport(log).send(owner, [&failure](const std::string& error) { failure = error; });
         } catch (const runtime::pruntime_error& error) {
             return error.what();
         }
-        return {};
+        EXPECT_TRUE(waitForEnd(owner));
+        return failure;
+    }
+    // Whether the mail program that the owner follows has ended within the time.
+    static bool waitForEnd(const QObject& owner) {
+        QPointer<ChildProgram> program = owner.findChild<ChildProgram*>();
+        if (!program)
+            return false;
+        bool ended = false;
+        QObject::connect(program, &ChildProgram::ended, [&ended] { ended = true; });
+        return eventually([&] { return ended; });
     }
 
     testing_support::temp_dir folder;
     testing_support::temp_dir bin;
     const std::filesystem::path log = folder / "varnolt.log";
     const std::filesystem::path recorded = folder / "arguments";
+    const std::filesystem::path release = folder / "sent";
+    const std::filesystem::path ended = folder / "ended";
 
 private:
     std::optional<std::string> previousPath_;
@@ -109,8 +144,35 @@ TEST_F(ProblemReportTest, APathWithShellCharactersReachesTheProgramAsItIs) {
     installMailProgram(0);
     const std::filesystem::path odd = folder / "it's $HOME; \"log\".log";
     std::ofstream(odd) << "log\n";
-    ProblemReport(odd).send();
+    QObject owner;
+    ProblemReport(odd).send(owner, [](const std::string& error) { ADD_FAILURE() << error; });
+    ASSERT_TRUE(waitForEnd(owner));
     EXPECT_THAT(recordedArguments(), testing::Contains(odd.string()));
+}
+
+// A mail program that keeps its draft open until the user sends it, at most half a minute.
+TEST_F(ProblemReportTest, SendingReturnsWhileTheMailProgramStillRuns) {
+    installWaitingMailProgram(4);
+    QObject owner;
+    std::string failure;
+    ProblemReport(log).send(owner, [&failure](const std::string& error) { failure = error; });
+
+    EXPECT_FALSE(std::filesystem::exists(ended)) << "send() waited for the mail program";
+    std::ofstream(release) << "";
+    ASSERT_TRUE(waitForEnd(owner));
+    EXPECT_TRUE(std::filesystem::exists(ended));
+    EXPECT_EQ(failure, "xdg-email error 4") << "its failure is still heard";
+}
+
+// Going before the program ends leaves it running: the user's draft stays open.
+TEST_F(ProblemReportTest, TheMailProgramOutlivesItsOwner) {
+    installWaitingMailProgram(0);
+    {
+        QObject owner;
+        ProblemReport(log).send(owner, [](const std::string&) {});
+    }
+    std::ofstream(release) << "";
+    EXPECT_TRUE(testing_support::waitFor([&] { return std::filesystem::exists(ended); }, 20s));
 }
 
 } // namespace
