@@ -242,20 +242,49 @@ void CLoginPage::saveLogin() {
         settings().setCaFile(caFile_);
 }
 
+CLoginPage::StoredLogin CLoginPage::storedLogin() {
+    return {settings().getLogin(), settings().getMailServer(),
+            settings().getMailServerFor(MailProvider::Custom), settings().getCaFile(),
+            settings().isNotifyMe()};
+}
+
+void CLoginPage::restoreLogin(const StoredLogin& stored) {
+    settings().setNotifyMe(stored.notifyMe);
+    settings().setLogin(stored.login);
+    if (connection_.provider == MailProvider::Custom)
+        settings().setMailServer(stored.customServer);
+    settings().setMailServer(stored.mailServer);
+    settings().setCaFile(stored.caFile);
+}
+
+// The settings under test replace those in force only once they work, or when the user keeps them anyway;
+// otherwise the old ones come back and a running program logs in with them again.
 bool CLoginPage::runLoginTest() {
+    const StoredLogin previous = storedLogin();
+    const bool wasRunning = plugin_.isCoreRunning();
     saveLogin();
+    const TestResult result = testLogin();
+    plugin_.server().setStrictLogin(false);
+    if (result == TestResult::loginRefused) {
+        restoreLogin(previous);
+        if (wasRunning)
+            plugin_.relogin(true);
+    }
+    return result == TestResult::passed;
+}
+
+CLoginPage::TestResult CLoginPage::testLogin() {
     if (browser_->isChecked() && isGoogle(provider()) && !authorizeInBrowser()) {
         showLastError();
-        return false;
+        return TestResult::loginRefused;
     }
-    bool passed = startPlugin();
-    if (passed) {
-        if (firstRun_)
-            service_.navigate("stat/first_login_attempt");
-        passed = (provider() == MailProvider::Offline || testMailbox()) && waitForSkype();
-    }
-    plugin_.server().setStrictLogin(false);
-    return passed;
+    if (!startPlugin())
+        return TestResult::loginRefused;
+    if (firstRun_)
+        service_.navigate("stat/first_login_attempt");
+    if (provider() != MailProvider::Offline && !testMailbox())
+        return keepFailedLogin() ? TestResult::failed : TestResult::loginRefused;
+    return waitForSkype() ? TestResult::passed : TestResult::failed;
 }
 
 // A server reads the connection when it is created, so the full relogin puts one in place that uses the
@@ -279,10 +308,25 @@ bool CLoginPage::testMailbox() {
         return true;
     }
     plugin_.server().logout();
-    showLastError();
     if (firstRun_)
         service_.loginFailed(lastError_.toStdString());
     return false;
+}
+
+// A mailbox that is only out of reach for now need not cost the user the settings they typed; kept ones
+// are tried again by a fresh server that is not strict.
+bool CLoginPage::keepFailedLogin() {
+    if (lastError_.isEmpty())
+        return false;
+    auto box = createMessageBox(this, lastError_, QString::fromUtf8(runtime::product::name),
+                                QMessageBox::Warning, QMessageBox::Ok);
+    QPushButton* keep = box->addButton(QStringLiteral("&Keep these settings"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("keepSettings"));
+    box->exec();
+    if (box->clickedButton() != keep)
+        return false;
+    plugin_.relogin(true);
+    return true;
 }
 
 // Skype may have granted access long before; the dialog is only needed while it has not.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoginData.h"
 #include "core/MailServerData.h"
 #include "plugin/IGuiEventObserver.h"
 #include "ui/CConnectDlg.h"
@@ -62,6 +63,17 @@ public:
     void authorizationSucceeded(const std::string& accessToken, const std::string& refreshToken) override;
 
 private:
+    // The login settings in force before a test, put back when the new ones fail.
+    struct StoredLogin {
+        core::LoginData login;
+        core::MailServerData mailServer;
+        core::MailServerData customServer;
+        std::filesystem::path caFile;
+        bool notifyMe = false;
+    };
+    // After a failure the settings under test stay, or the login was refused and the old ones come back.
+    enum class TestResult { passed, failed, loginRefused };
+
     [[nodiscard]] skype::SkypeProperties& settings();
     void buildControls();
     [[nodiscard]] QLayout* buildForm();
@@ -73,12 +85,16 @@ private:
 
     [[nodiscard]] core::MailProvider provider() const;
     [[nodiscard]] bool validate();
+    [[nodiscard]] StoredLogin storedLogin();
+    void restoreLogin(const StoredLogin& stored);
     void saveLogin();
     [[nodiscard]] bool authorizeInBrowser();
     [[nodiscard]] bool startPlugin();
     [[nodiscard]] bool testMailbox();
     [[nodiscard]] bool waitForSkype();
     [[nodiscard]] bool runLoginTest();
+    [[nodiscard]] TestResult testLogin();
+    [[nodiscard]] bool keepFailedLogin();
     [[nodiscard]] std::string fullAddress();
     [[nodiscard]] bool runConnectDialog(CConnectDlg::Mode mode);
     // Ends the connect dialog when it waits in that mode.

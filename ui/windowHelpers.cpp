@@ -19,13 +19,20 @@ void fillBackground(QWidget* widget, const QColor& colour) {
 
 QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text, const QString& caption,
                                        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
+    return static_cast<QMessageBox::StandardButton>(
+        createMessageBox(owner, text, caption, icon, buttons)->exec());
+}
+
+std::unique_ptr<QMessageBox> createMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                                              QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
     // Top-most, so that a box raised while the user works in another program is still seen.
-    QMessageBox box(icon, caption, text, buttons, owner,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    box.setObjectName(QStringLiteral("messageBox"));
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, owner,
+                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                 Qt::WindowStaysOnTopHint);
+    box->setObjectName(QStringLiteral("messageBox"));
     // The box's labels fill no background of their own, so they stay transparent over the white.
-    fillBackground(&box, Qt::white);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    fillBackground(box.get(), Qt::white);
+    return box;
 }
 
 void bringToForeground(QWidget* window) {

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace ui {
@@ -12,6 +14,11 @@ QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
                                        const QString& caption = QStringLiteral("Varnolt"),
                                        QMessageBox::Icon icon = QMessageBox::Information,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// The same box prepared but not shown, for a caller that adds buttons of its own.
+[[nodiscard]] std::unique_ptr<QMessageBox> createMessageBox(QWidget* owner, const QString& text,
+                                                            const QString& caption, QMessageBox::Icon icon,
+                                                            QMessageBox::StandardButtons buttons);
 
 // Raises, activates and shows the window, restored when it was minimised.
 void bringToForeground(QWidget* window);

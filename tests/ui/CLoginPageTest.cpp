@@ -130,6 +130,75 @@ TEST_F(CLoginPageTest, ARejectedPasswordShowsTheMailboxErrorAndStays) {
     EXPECT_EQ(pings()[1].rfind("stat/first_login_failure?cause=", 0), 0u) << pings()[1];
 }
 
+// The mailbox account that works, stored before the wizard opens.
+void storeWorkingAccount(const std::filesystem::path& settingsPath,
+                         const testing_support::DovecotServer& dovecot, const char* user,
+                         const char* password) {
+    skype::SkypeProperties stored(settingsPath.string());
+    core::MailServerData server = stored.getMailServerFor(MailProvider::Custom);
+    server.provider = MailProvider::Custom;
+    server.imapHost = dovecot.host();
+    server.imapPort = dovecot.imapsPort();
+    server.imapTls = true;
+    stored.setMailServer(server);
+    stored.setCaFile(dovecot.caFile());
+    stored.setLogin({user, password, false, {}, {}});
+}
+
+// A refused test must not cost the user the account that works, unless they keep the new one on purpose.
+TEST_F(CLoginPageTest, ARefusedLoginPutsTheWorkingSettingsBackUnlessTheUserKeepsTheNewOnes) {
+    const struct {
+        const char* name;
+        bool keep;
+        const char* storedPassword;
+        int storedLimitMb;
+    } rows[] = {
+        {"OK", false, password, 20},
+        {"kept anyway", true, "wrong", 30},
+    };
+    dovecot.addUser(user, password);
+    addSkype();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(settingsPath);
+        storeWorkingAccount(settingsPath, dovecot, user, password);
+        openWizard(COptionsWizard::loginPage);
+        ASSERT_TRUE(plugin->start());
+        ASSERT_TRUE(testing_support::waitFor(
+            [&] { return plugin->getStatus().server.code == core::StatusCode::LoggedIn; }));
+        ui_testing::whenShown<CCustomServerDlg>([&](CCustomServerDlg& dialog) {
+            dialog.findChild<QSpinBox*>(QStringLiteral("attachmentLimit"))->setValue(30);
+            dialog.accept();
+        });
+        find<QPushButton>("editCustomServer").click();
+        find<QLineEdit>("password").setText(QStringLiteral("wrong"));
+        bool warned = false;
+        ui_testing::whenShown<QMessageBox>([&](QMessageBox& box) {
+            warned = box.icon() == QMessageBox::Warning;
+            if (row.keep)
+                box.findChild<QPushButton*>(QStringLiteral("keepSettings"))->click();
+            else
+                box.button(QMessageBox::Ok)->click();
+        });
+        next();
+        ASSERT_TRUE(processUntil([&] { return warned && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+        wizard->reject();
+        if (!row.keep) {
+            EXPECT_TRUE(processUntil([&] {
+                return plugin->getStatus().server.code == core::StatusCode::LoggedIn;
+            })) << "logged in again with the working account";
+        }
+        closeWizard();
+
+        skype::SkypeProperties stored(settingsPath.string());
+        EXPECT_EQ(stored.getLogin().password, row.storedPassword);
+        EXPECT_EQ(stored.getMailServer().imapPort, dovecot.imapsPort());
+        EXPECT_EQ(CCustomServerDlg::megabytesFromBytes(stored.getMailServer().recordingLimit),
+                  row.storedLimitMb);
+    }
+}
+
 TEST_F(CLoginPageTest, OfflineSkipsTheMailboxAndEndsOnTheOfflineStatusPage) {
     addSkype();
     openWizard(COptionsWizard::loginPage);
