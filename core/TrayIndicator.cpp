@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <utility>
 
 namespace core {
 
@@ -44,68 +45,100 @@ TrayIndicator& TrayIndicator::instance() {
 }
 
 void TrayIndicator::setSkypeConnected(bool connected) {
-    runtime::scoped_lock lock(lock_);
-    noSkype_ = !connected;
-    update();
+    change([&] {
+        noSkype_ = !connected;
+        update();
+    });
 }
 
 void TrayIndicator::setMailConnected(bool connected) {
-    runtime::scoped_lock lock(lock_);
-    noMailServer_ = !connected;
-    update();
+    change([&] {
+        noMailServer_ = !connected;
+        update();
+    });
 }
 
 void TrayIndicator::setRecording(bool recording) {
-    runtime::scoped_lock lock(lock_);
-    recording_ = recording;
-    update();
+    change([&] {
+        recording_ = recording;
+        update();
+    });
 }
 
 void TrayIndicator::beginSaving() {
-    runtime::scoped_lock lock(lock_);
-    ++savingCount_;
-    update();
+    change([&] {
+        ++savingCount_;
+        update();
+    });
 }
 
 void TrayIndicator::endSaving() {
-    runtime::scoped_lock lock(lock_);
-    if (savingCount_ > 0)
-        --savingCount_;
-    update();
+    change([&] {
+        if (savingCount_ > 0)
+            --savingCount_;
+        update();
+    });
 }
 
 void TrayIndicator::setCallActive(bool active) {
-    runtime::scoped_lock lock(lock_);
-    callActive_ = active;
-    update();
+    change([&] {
+        callActive_ = active;
+        update();
+    });
 }
 
 void TrayIndicator::setProgressText(const std::string& text) {
-    runtime::scoped_lock lock(lock_);
-    if (state_ != savingState || statusText_ == text)
-        return;
-    statusText_ = text;
-    changed_ = true;
+    change([&] {
+        if (state_ != savingState || statusText_ == text)
+            return;
+        statusText_ = text;
+        changed_ = true;
+    });
 }
 
 void TrayIndicator::setWarning(const std::string& text) {
+    change([&] {
+        if (warning_ == text)
+            return;
+        warning_ = text;
+        changed_ = true;
+    });
+}
+
+void TrayIndicator::setChangeListener(std::function<void()> listener) {
     runtime::scoped_lock lock(lock_);
-    if (warning_ == text)
-        return;
-    warning_ = text;
-    changed_ = true;
+    listener_ = std::move(listener);
+}
+
+bool TrayIndicator::needsPolling() const {
+    runtime::scoped_lock lock(lock_);
+    return callActive_ || lookOf(state_).icons.size() >= 2;
+}
+
+// The listener hears of a change once until the tray window polls it away with tick(), and of every start
+// and end of a call; it is called outside the lock, since it may read the indicator at once.
+template <class Apply> void TrayIndicator::change(Apply apply) {
+    std::function<void()> listener;
+    {
+        runtime::scoped_lock lock(lock_);
+        const bool pending = changed_;
+        const bool call = callActive_;
+        apply();
+        if ((changed_ && !pending) || callActive_ != call)
+            listener = listener_;
+    }
+    if (listener)
+        listener();
 }
 
 bool TrayIndicator::tick() {
     runtime::scoped_lock lock(lock_);
+    const bool changed = std::exchange(changed_, false);
     const size_t iconCount = lookOf(state_).icons.size();
-    if (iconCount >= 2) {
-        iconIndex_ = (iconIndex_ + 1) % iconCount;
-        return true;
-    }
-    const bool changed = changed_;
-    changed_ = false;
-    return changed;
+    if (iconCount < 2)
+        return changed;
+    iconIndex_ = (iconIndex_ + 1) % iconCount;
+    return true;
 }
 
 int32_t TrayIndicator::currentIcon() const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace core {
@@ -30,6 +31,9 @@ public:
     void setProgressText(const std::string& text);
     // A line under the status that stays in every state, such as a security warning; empty removes it.
     void setWarning(const std::string& text);
+    // Told, on the changing thread, when the icon or tooltip changed or a call began or ended, so that
+    // the tray window polls only then; replaces an earlier listener, and an empty one removes it.
+    void setChangeListener(std::function<void()> listener);
 
     // Advances the animation; true when the tray icon or tooltip must be redrawn.
     [[nodiscard]] bool tick();
@@ -39,8 +43,11 @@ public:
     [[nodiscard]] int32_t state() const;
     // Whether a call is in progress, also while a higher condition decides the state.
     [[nodiscard]] bool callActive() const;
+    // Whether the tray window must go on polling: the icon animates or a call is in progress.
+    [[nodiscard]] bool needsPolling() const;
 
 private:
+    template <class Apply> void change(Apply apply);
     void update();
     [[nodiscard]] int32_t computeState() const;
 
@@ -55,6 +62,7 @@ private:
     std::string statusText_;
     std::string warning_;
     bool changed_ = false;
+    std::function<void()> listener_;
     mutable runtime::critical_section lock_;
 };
 

@@ -137,6 +137,49 @@ TEST_F(TrayIndicatorTest, AChangeIsAnsweredOnce) {
     EXPECT_EQ(indicator.state(), 4);
 }
 
+// The tray window stops polling while nothing can change and relies on the listener to start again.
+TEST_F(TrayIndicatorTest,
+       TheListenerHearsOfEachChangeOnceUntilPolledAndPollingIsNeededOnlyWhileSomethingMoves) {
+    int heard = 0;
+    indicator.setChangeListener([&] {
+        ++heard;
+        (void)indicator.tooltip(); // the listener may read the indicator at once
+    });
+    connectBoth();
+    EXPECT_EQ(heard, 1) << "two changes before the window polled: one call";
+    EXPECT_FALSE(indicator.needsPolling()) << "idle";
+    EXPECT_TRUE(indicator.tick());
+    indicator.setMailConnected(true);
+    EXPECT_EQ(heard, 1) << "no change";
+
+    const struct {
+        const char* name;
+        std::function<void(TrayIndicator&)> step;
+        int heardMore;
+        bool polling;
+    } rows[] = {
+        {"a call begins", [](TrayIndicator& t) { t.setCallActive(true); }, 1, true},
+        {"the call ends", [](TrayIndicator& t) { t.setCallActive(false); }, 1, false},
+        {"saving", [](TrayIndicator& t) { t.beginSaving(); }, 1, true},
+        {"progress while saving", [](TrayIndicator& t) { t.setProgressText("Saving 10%"); }, 1, true},
+        {"saving ends", [](TrayIndicator& t) { t.endSaving(); }, 1, false},
+        {"recording", [](TrayIndicator& t) { t.setRecording(true); }, 1, true},
+        {"a warning", [](TrayIndicator& t) { t.setWarning("certificate not trusted"); }, 1, true},
+        {"the same warning", [](TrayIndicator& t) { t.setWarning("certificate not trusted"); }, 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = heard;
+        row.step(indicator);
+        EXPECT_EQ(heard - before, row.heardMore);
+        EXPECT_EQ(indicator.needsPolling(), row.polling);
+        (void)indicator.tick();
+    }
+    indicator.setChangeListener({});
+    indicator.setRecording(false);
+    EXPECT_EQ(heard, 8) << "a removed listener hears nothing";
+}
+
 TEST_F(TrayIndicatorTest, ACallStaysKnownWhileAHigherConditionDecidesTheState) {
     connectBoth();
     indicator.setCallActive(true);
