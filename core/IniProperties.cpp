@@ -128,6 +128,8 @@ void IniProperties::save() {
     if (path().empty())
         return;
     try {
+        // An empty value reads as the default, as a missing key does; files of older versions lose them.
+        ini_.removeEmptyValues();
         ini_.save(path());
         dirty_ = false;
         lastSaveFailure_.clear();
@@ -146,20 +148,21 @@ void IniProperties::markDirty() {
     dirty_ = true;
 }
 
-std::string& IniProperties::stored(const std::string& section, const std::string& key) {
-    return ini_.value(section, key, true);
+// Reading creates nothing, so the file holds only what was set.
+std::string IniProperties::stored(const std::string& section, const std::string& key) const {
+    const std::string* value = ini_.find(section, key);
+    return value ? *value : std::string();
 }
 
 void IniProperties::discardDamaged(const std::string& section, const std::string& key) {
-    std::string& value = stored(section, key);
-    runtime::logWarning("IniProperties: invalid value '%s' of [%s] %s, the default is used", value.c_str(),
-                        section.c_str(), key.c_str());
-    value.clear();
+    runtime::logWarning("IniProperties: invalid value '%s' of [%s] %s, the default is used",
+                        stored(section, key).c_str(), section.c_str(), key.c_str());
+    ini_.setValue(section, key, std::string());
 }
 
 bool IniProperties::readBool(const std::string& section, const std::string& key, bool fallback) {
     runtime::scoped_lock lock(lock_);
-    const std::string& text = stored(section, key);
+    const std::string text = stored(section, key);
     if (text.empty())
         return fallback;
     if (text == "true" || text == "false")
@@ -174,7 +177,7 @@ void IniProperties::writeBool(const std::string& section, const std::string& key
 
 int32_t IniProperties::readInt(const std::string& section, const std::string& key, int32_t fallback) {
     runtime::scoped_lock lock(lock_);
-    const std::string& text = stored(section, key);
+    const std::string text = stored(section, key);
     if (text.empty())
         return fallback;
     if (const auto value = parseInteger(text, INT32_MIN, INT32_MAX))
@@ -188,7 +191,7 @@ void IniProperties::writeInt(const std::string& section, const std::string& key,
 }
 
 uint32_t IniProperties::readUnsigned(const std::string& section, const std::string& key) {
-    const std::string& text = stored(section, key);
+    const std::string text = stored(section, key);
     if (text.empty())
         return 0;
     if (const auto value = parseInteger(text, 0, UINT32_MAX))
@@ -215,7 +218,7 @@ void IniProperties::writeNow(const std::string& section, const std::string& key,
 
 size_t IniProperties::readChoice(const std::string& section, const std::string& key,
                                  std::span<const char* const> names, size_t fallback) {
-    const std::string& text = stored(section, key);
+    const std::string text = stored(section, key);
     if (text.empty())
         return fallback;
     const auto found = std::find(names.begin(), names.end(), text);
@@ -226,7 +229,7 @@ size_t IniProperties::readChoice(const std::string& section, const std::string& 
 }
 
 runtime::time IniProperties::readTime(const std::string& section, const std::string& key) {
-    const std::string& text = stored(section, key);
+    const std::string text = stored(section, key);
     if (text.empty())
         return {};
     try {
@@ -238,7 +241,7 @@ runtime::time IniProperties::readTime(const std::string& section, const std::str
 }
 
 std::string IniProperties::readProtected(const std::string& key) {
-    std::string& text = stored(keys::loginSection, key);
+    const std::string text = stored(keys::loginSection, key);
     if (text.empty() || !key_)
         return {};
     try {
@@ -246,7 +249,7 @@ std::string IniProperties::readProtected(const std::string& key) {
     } catch (const runtime::pruntime_error&) {
         runtime::logError(
             "bad password format, do not set it directly into ini file, but use options instead");
-        text.clear();
+        ini_.setValue(keys::loginSection, key, std::string());
         return {};
     }
 }
@@ -440,7 +443,7 @@ void IniProperties::getViewerPos(ViewerPos& position) {
                                                                       {keys::width, &read.width},
                                                                       {keys::height, &read.height}}};
     for (const auto& [key, field] : fields) {
-        const std::string& text = stored(keys::viewerSection, key);
+        const std::string text = stored(keys::viewerSection, key);
         if (text.empty())
             continue;
         const auto value = parseInteger(text, 0, UINT32_MAX);

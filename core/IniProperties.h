@@ -122,7 +122,7 @@ protected:
 
 private:
     void onSaveTimer();
-    [[nodiscard]] std::string& stored(const std::string& section, const std::string& key);
+    [[nodiscard]] std::string stored(const std::string& section, const std::string& key) const;
     void discardDamaged(const std::string& section, const std::string& key);
     [[nodiscard]] size_t readChoice(const std::string& section, const std::string& key,
                                     std::span<const char* const> names, size_t fallback);

@@ -125,6 +125,11 @@ int32_t ini_section::intValueOr(const std::string& key, int32_t fallback) {
     return static_cast<int32_t>(number);
 }
 
+void ini_section::removeEmptyValues() {
+    std::erase_if(entries_,
+                  [](const auto& item) { return item.second.value.empty() && item.second.comment.empty(); });
+}
+
 bool inifile::load(const std::filesystem::path& path) {
     removeLeftTemporaries(path);
     // A folder opens as a stream that reads nothing; it is as unreadable as a missing file.
@@ -189,6 +194,14 @@ std::string& inifile::value(const std::string& sectionName, const std::string& k
     return section(sectionName, true).value(key, create);
 }
 
+const std::string* inifile::find(const std::string& sectionName, const std::string& key) const {
+    const auto section = sections_.find(sectionName);
+    if (section == sections_.end())
+        return nullptr;
+    const auto entry = section->second.entries().find(key);
+    return entry == section->second.entries().end() ? nullptr : &entry->second.value;
+}
+
 void inifile::setValue(const std::string& sectionName, const std::string& key, std::string value) {
     // A line break would end the value early and start a line of its own, a key or a section.
     if (value.find_first_of("\r\n") != std::string::npos) {
@@ -205,6 +218,16 @@ void inifile::removeSection(const std::string& name, bool withPrefix) {
         return;
     for (auto it = sections_.lower_bound(name); it != sections_.end() && it->first.starts_with(name);)
         it = sections_.erase(it);
+}
+
+void inifile::removeEmptyValues() {
+    for (auto section = sections_.begin(); section != sections_.end();) {
+        section->second.removeEmptyValues();
+        if (section->second.entries().empty() && section->second.comment().empty())
+            section = sections_.erase(section);
+        else
+            ++section;
+    }
 }
 
 } // namespace runtime

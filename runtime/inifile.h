@@ -37,6 +37,7 @@ public:
     [[nodiscard]] bool hasKey(const std::string& key) const { return entries_.contains(key); }
 
     void setEntry(const std::string& key, ini_entry entry) { entries_[key] = std::move(entry); }
+    void removeEmptyValues();
 
 private:
     std::string name_;
@@ -57,9 +58,14 @@ public:
 
     [[nodiscard]] ini_section& section(const std::string& name, bool create);
     [[nodiscard]] std::string& value(const std::string& sectionName, const std::string& key, bool create);
+    // The value, or nothing when the section or the key is missing; creates nothing.
+    [[nodiscard]] const std::string* find(const std::string& sectionName, const std::string& key) const;
     // Line breaks are removed from the value (and logged): the file holds one value per line.
     void setValue(const std::string& sectionName, const std::string& key, std::string value);
     void removeSection(const std::string& name, bool withPrefix);
+    // Drops the keys without a value, then the sections without keys; what carries a comment stays, so
+    // a hand-written note is not lost.
+    void removeEmptyValues();
 
     [[nodiscard]] const std::map<std::string, ini_section>& sections() const { return sections_; }
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }

@@ -220,7 +220,7 @@ TEST_F(IniPropertiesTest, WithoutRememberMeTheLoginLivesInMemoryOnly) {
         properties->setRememberMe(false);
         properties->setLogin(row.login);
         for (const char* secretKey : {"user", "pwd", "auth_token", "auth_token_secret"})
-            EXPECT_EQ(onDisk("LOGIN", secretKey), "") << secretKey;
+            EXPECT_EQ(onDisk("LOGIN", secretKey), std::nullopt) << secretKey;
         EXPECT_EQ(onDisk("LOGIN", "remember_me"), "false");
         EXPECT_EQ(properties->getLogin(), row.login);
         EXPECT_EQ(properties->getLogin(), row.login) << "a second read keeps it";
@@ -263,8 +263,8 @@ TEST_F(IniPropertiesTest, ADamagedProtectedValueIsLoggedAndReadsEmpty) {
     EXPECT_THAT(log.text(), Not(HasSubstr("not*base64")));
 
     properties->setConfigured(true);
-    EXPECT_EQ(onDisk("LOGIN", "pwd"), "") << "the next save writes the file sound";
-    EXPECT_EQ(onDisk("LOGIN", "auth_token"), "");
+    EXPECT_EQ(onDisk("LOGIN", "pwd"), std::nullopt) << "the next save writes the file sound";
+    EXPECT_EQ(onDisk("LOGIN", "auth_token"), std::nullopt);
 }
 
 TEST_F(IniPropertiesTest, BookmarksAndContactChecksumsReachTheDiskWithinASecond) {
@@ -415,6 +415,106 @@ TEST_F(IniPropertiesTest, DefaultsOfAnEmptyFile) {
     EXPECT_EQ(properties->getOutFile(), "");
     EXPECT_EQ(properties->getContactCrc("alice", skypeNetworkKey), 0u);
     EXPECT_EQ(properties->getLogin(), (LoginData{"", "", true, "", ""}));
+}
+
+// Every read of a fresh start, then setters of which some store nothing: the file holds only the values
+// that were set, read line by line as any editor would.
+TEST_F(IniPropertiesTest, TheFileHoldsOnlyTheKeysThatHoldAValue) {
+    auto properties = open();
+    (void)properties->getLogin();
+    (void)properties->getMailServer();
+    (void)properties->getMailServerFor(MailProvider::Custom);
+    (void)properties->getMailServerFor(MailProvider::GoogleApps);
+    (void)properties->getBookmark();
+    (void)properties->getCallBookmark();
+    (void)properties->getBisyncBookmark();
+    (void)properties->isRecordToServer();
+    (void)properties->isPluginEnabled(skypeNetworkKey);
+    (void)properties->getContactCrc("alice", skypeNetworkKey);
+    (void)properties->getProfileCrc("alice", skypeNetworkKey);
+    (void)properties->isConfigured();
+    ViewerPos position;
+    properties->getViewerPos(position);
+    (void)properties->isBisync();
+    (void)properties->isRememberMe();
+    (void)properties->isNotifyMe();
+    (void)properties->getRecordingMode();
+    (void)properties->isCallNotes();
+    (void)properties->getForwards();
+    (void)properties->getChatSavePeriod();
+    (void)properties->isRecordToServerOption();
+    (void)properties->getCallFolder();
+    (void)properties->getOutFile();
+    (void)properties->getCaFile();
+    (void)properties->getStatisticsBase();
+    (void)properties->getConnectionText("oauth_flow");
+    (void)properties->getChatActiveSeconds();
+
+    properties->setRememberMe(false);
+    properties->setLogin({"john.smith@example.com", "password", false, "", ""});
+    properties->setForwards("");
+    properties->setBookmark({});
+    properties->setCallFolder({});
+    properties->setConfigured(true);
+    EXPECT_EQ(readFile(path),
+              "[CONFIGURATION]\nconfigured=true\n\n[LOGIN]\nauth=false\nremember_me=false\n\n");
+
+    properties->setForwards("a@example.com");
+    properties->setForwards("");
+    EXPECT_EQ(readFile(path),
+              "[CONFIGURATION]\nconfigured=true\n\n[LOGIN]\nauth=false\nremember_me=false\n\n")
+        << "a value set empty leaves the file, and its section with it";
+}
+
+// Files of older versions hold an empty entry for every key ever read; they read as before, and the next
+// save keeps their values and comments and drops the empty entries.
+TEST_F(IniPropertiesTest, AFileWithEmptyKeysReadsTheSameAndIsSavedLean) {
+    writeFile("[ADVANCED]\ncall_notes=\nchat_save_period=\nforwards=\n\n"
+              "[CALL_HISTORY]\nbookmark=\ncall_folder=\nrecord_to_server=\n\n"
+              "[CONFIGURATION]\nconfigured=true\n\n"
+              "[CONNECTION]\nmail_recording_limit=\nmail_server=custom\nmail_server_addr=imap.example.com\n"
+              "mail_server_port=\nmail_server_ssl=\nsmtp_server_addr=\nsmtp_server_encryption=\n"
+              "smtp_server_port=\n\n"
+              "[DEBUG]\noutfile=\n\n"
+              "[HISTORY]\nbisync=\nbisync_bookmark=\nbookmark=\n\n"
+              "[LOGIN]\nauth=\nauth_token=\nauth_token_secret=\nnotify_me=\npwd=\n"
+              "; kept by hand\nremember_me=\nuser=john\n\n"
+              "[OTHER]\nrecord_to_server=\nrecording_mode=\n\n"
+              "[PLUGINS]\nskype=\n\n"
+              "[VIEWER]\nheight=\nleft=\ntop=\nwidth=\n\n");
+    auto properties = open();
+    EXPECT_FALSE(properties->isFirstRun());
+    EXPECT_TRUE(properties->isConfigured());
+    EXPECT_TRUE(properties->isCallNotes());
+    EXPECT_EQ(properties->getChatSavePeriod(), 2);
+    EXPECT_TRUE(properties->getCallBookmark().isZero());
+    EXPECT_EQ(properties->getCallFolder(), runtime::documentsFolder() / "Varnolt Skype Calls");
+    EXPECT_TRUE(properties->isRecordToServer());
+    const MailServerData server = properties->getMailServer();
+    EXPECT_EQ(server.provider, MailProvider::Custom);
+    EXPECT_EQ(server.imapHost, "imap.example.com");
+    EXPECT_TRUE(server.imapTls);
+    EXPECT_EQ(server.imapPort, 0);
+    EXPECT_EQ(server.recordingLimit, 20971519);
+    EXPECT_EQ(server.smtpSecurity, SmtpSecurity::None);
+    EXPECT_EQ(properties->getOutFile(), "");
+    EXPECT_FALSE(properties->isBisync());
+    EXPECT_TRUE(properties->getBookmark().isZero());
+    EXPECT_EQ(properties->getLogin(), (LoginData{"john", "", true, "", ""}));
+    EXPECT_TRUE(properties->isNotifyMe());
+    EXPECT_TRUE(properties->isRememberMe());
+    EXPECT_EQ(properties->getRecordingMode(), RecordingMode::Auto);
+    EXPECT_TRUE(properties->isRecordToServerOption());
+    EXPECT_FALSE(properties->isPluginEnabled(skypeNetworkKey));
+    ViewerPos position{1, 2, 3, 4};
+    properties->getViewerPos(position);
+    EXPECT_EQ(position, (ViewerPos{1, 2, 3, 4}));
+
+    properties->setChatSavePeriod(3);
+    EXPECT_EQ(readFile(path), "[ADVANCED]\nchat_save_period=3\n\n"
+                              "[CONFIGURATION]\nconfigured=true\n\n"
+                              "[CONNECTION]\nmail_server=custom\nmail_server_addr=imap.example.com\n\n"
+                              "[LOGIN]\n; kept by hand\nremember_me=\nuser=john\n\n");
 }
 
 TEST_F(IniPropertiesTest, FirstRunOnlyWithoutAReadableFile) {
@@ -647,7 +747,7 @@ TEST_F(IniPropertiesTest, DamagedValuesReadTheirDefaultsAndAreRewrittenSound) {
              {"LOGIN", "remember_me"},
              {"CONFIGURATION", "configured"},
          }) {
-        EXPECT_EQ(onDisk(section, key), "") << section << " " << key;
+        EXPECT_EQ(onDisk(section, key), std::nullopt) << section << " " << key;
     }
     EXPECT_EQ(onDisk("CONNECTION", "mail_server"), "custom") << "sound values stay";
 }

@@ -150,6 +150,41 @@ TEST_F(IniFileTest, SetValueKeepsTheEntryComment) {
     EXPECT_EQ(readFile(), "[s]\n# keep me\nk=new\n\n");
 }
 
+TEST_F(IniFileTest, FindCreatesNothing) {
+    writeFile("[s]\nk=v\nempty=\n");
+    ASSERT_TRUE(ini.load(path));
+    ASSERT_NE(ini.find("s", "k"), nullptr);
+    EXPECT_EQ(*ini.find("s", "k"), "v");
+    ASSERT_NE(ini.find("s", "empty"), nullptr);
+    EXPECT_EQ(*ini.find("s", "empty"), "");
+    EXPECT_EQ(ini.find("s", "missing"), nullptr);
+    EXPECT_EQ(ini.find("missing", "k"), nullptr);
+    ini.save(path);
+    EXPECT_EQ(readFile(), "[s]\nempty=\nk=v\n\n");
+}
+
+TEST_F(IniFileTest, RemovingEmptyValuesKeepsValuesAndComments) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string output;
+    } rows[] = {
+        {"empty keys go, values stay", "[s]\na=\nb=1\nc=\n", "[s]\nb=1\n\n"},
+        {"a section left without keys goes", "[s]\na=\n[t]\nb=1\n[u]\n", "[t]\nb=1\n\n"},
+        {"a commented empty key stays", "[s]\n# why\na=\n", "[s]\n# why\na=\n\n"},
+        {"a commented section stays", "# note\n[s]\na=\n", "# note\n[s]\n\n"},
+        {"a blank value in quotes is a value", "[s]\na=\" \"\n", "[s]\na=\" \"\n\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(row.input);
+        ASSERT_TRUE(ini.load(path));
+        ini.removeEmptyValues();
+        ini.save(path);
+        EXPECT_EQ(readFile(), row.output);
+    }
+}
+
 TEST_F(IniFileTest, RemoveSectionExactlyOrByPrefix) {
     writeFile("[contact]\n[contact.a]\n[contact.b]\n[contacts]\n[other]\n");
     ASSERT_TRUE(ini.load(path));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace skype {
 namespace {
@@ -36,6 +37,20 @@ TEST_F(SkypePropertiesTest, AFreshFileGivesTheSkypeDefaults) {
     EXPECT_TRUE(settings.isRecordLocally());
     EXPECT_TRUE(settings.isShowTrayIcon());
     EXPECT_EQ(settings.getQuality(), 1);
+}
+
+TEST_F(SkypePropertiesTest, ReadingTheDefaultsWritesNothing) {
+    SkypeProperties settings(path.string());
+    (void)settings.isRecordNotif();
+    (void)settings.isShowTrayIcon();
+    (void)settings.getQuality();
+    settings.setRecordTargets(false, settings.isRecordLocally());
+    std::ifstream input(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(input, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[CALL_HISTORY]", "record_locally=true",
+                                               "record_to_server=false", ""}));
 }
 
 TEST_F(SkypePropertiesTest, StoredValuesAreRead) {
