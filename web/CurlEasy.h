@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
 
 namespace web {
@@ -24,8 +25,9 @@ public:
     // Server certificates and host names are verified against the system store plus caFile when given.
     void verifyPeers(const std::filesystem::path& caFile);
 
-    // The transfer's outcome; the failure text is left for errorText().
-    [[nodiscard]] CURLcode perform();
+    // The transfer's outcome; the failure text is left for errorText(). A stop requested on abort ends the
+    // transfer at once with CURLE_ABORTED_BY_CALLBACK, whatever it waits for.
+    [[nodiscard]] CURLcode perform(const std::stop_token& abort = {});
     // libcurl's detailed text of the last failure, or its general text for the code.
     [[nodiscard]] std::string errorText(CURLcode code) const;
     [[nodiscard]] long responseCode() const;

@@ -1,5 +1,6 @@
 #include "web/HTTPRequest.h"
 
+#include "runtime/pruntime_error.h"
 #include "web/CurlEasy.h"
 #include "web/CurlList.h"
 #include "web/HTTPConnection.h"
@@ -13,7 +14,7 @@ Internet::HTTPRequest::HTTPRequest(std::shared_ptr<HTTPConnection> connection, s
                                    std::string path)
     : connection_(std::move(connection)), verb_(std::move(verb)), path_(std::move(path)) {}
 
-void Internet::HTTPRequest::send() {
+void Internet::HTTPRequest::send(const std::stop_token& abort) {
     const Internet& session = connection_->session();
     const std::string address = connection_->addressOf(path_);
     CurlEasy curl;
@@ -44,7 +45,9 @@ void Internet::HTTPRequest::send() {
     curl.set(CURLOPT_HEADERDATA, this);
     curl.set(CURLOPT_WRITEFUNCTION, &HTTPRequest::onBody);
     curl.set(CURLOPT_WRITEDATA, this);
-    const CURLcode code = curl.perform();
+    const CURLcode code = curl.perform(abort);
+    if (answerBytes_ > answerLimit_)
+        throw exception(runtime::formatText("the answer is longer than %zu bytes", answerLimit_), code);
     if (code != CURLE_OK)
         throw exception(curl.errorText(code), code);
     statusCode_ = static_cast<int32_t>(curl.responseCode());
@@ -58,14 +61,26 @@ std::string Internet::HTTPRequest::headerValue(const std::string& name) const {
     return {};
 }
 
+// Returning less than was given makes libcurl end the transfer.
 size_t Internet::HTTPRequest::onHeader(char* data, size_t size, size_t count, void* request) {
-    static_cast<HTTPRequest*>(request)->takeHeaderLine(std::string(data, size * count));
+    auto& self = *static_cast<HTTPRequest*>(request);
+    if (!self.takeAnswerBytes(size * count))
+        return 0;
+    self.takeHeaderLine(std::string(data, size * count));
     return size * count;
 }
 
 size_t Internet::HTTPRequest::onBody(char* data, size_t size, size_t count, void* request) {
-    static_cast<HTTPRequest*>(request)->responseBody_.append(data, size * count);
+    auto& self = *static_cast<HTTPRequest*>(request);
+    if (!self.takeAnswerBytes(size * count))
+        return 0;
+    self.responseBody_.append(data, size * count);
     return size * count;
+}
+
+bool Internet::HTTPRequest::takeAnswerBytes(size_t count) {
+    answerBytes_ += count;
+    return answerBytes_ <= answerLimit_;
 }
 
 // A status line starts the headers of one answer (a proxy's answer may come before the server's).

@@ -1,7 +1,11 @@
 #include "web/HtmlDocument.h"
 
+#include "runtime/pruntime_error.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
+
+#include <limits>
 
 namespace web {
 namespace {
@@ -16,11 +20,18 @@ xmlNode* findBody(xmlNode* node) {
     return nullptr;
 }
 
+// libxml2 takes the length as an int.
+int parserLength(const std::string& html) {
+    if (html.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        throw runtime::pruntime_error("HtmlDocument: the page is too long to parse");
+    return static_cast<int>(html.size());
+}
+
 } // namespace
 
 struct HtmlDocument::Tree {
     explicit Tree(const std::string& html)
-        : document(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+        : document(htmlReadMemory(html.data(), parserLength(html), nullptr, "UTF-8",
                                   HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                       HTML_PARSE_NONET)) {}
     ~Tree() { xmlFreeDoc(document); }

@@ -8,6 +8,7 @@ namespace web {
 // An HTML page as libxml2's forgiving HTML parser reads it; the parsed tree lives as long as this.
 class HtmlDocument {
 public:
+    // Throws pruntime_error for a page longer than the parser can take.
     explicit HtmlDocument(const std::string& html);
     ~HtmlDocument();
     HtmlDocument(HtmlDocument&&) noexcept;

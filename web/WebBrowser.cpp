@@ -12,8 +12,9 @@
 
 namespace web {
 
-WebBrowser::WebBrowser(std::string headers, std::filesystem::path caFile)
-    : runtime::thread("WebBrowser"), headers_(std::move(headers)), caFile_(std::move(caFile)) {
+WebBrowser::WebBrowser(std::string headers, std::filesystem::path caFile, int32_t limitMs)
+    : runtime::thread("WebBrowser"), headers_(std::move(headers)), caFile_(std::move(caFile)),
+      limitMs_(limitMs) {
     if (!start())
         throw runtime::pruntime_error("WebBrowser: the worker thread did not start");
 }
@@ -28,7 +29,7 @@ bool WebBrowser::navigate(const std::string& address, std::string& result) {
     std::scoped_lock lock(synchronousCall_);
     auto waiter = std::make_shared<completion>();
     queue_.put(std::make_unique<entry>(entry{address, waiter}));
-    if (!waiter->done.wait(navigateLimitMs) || !waiter->loaded)
+    if (!waiter->done.wait(limitMs_) || !waiter->loaded)
         return false;
     result = waiter->text;
     return true;
@@ -40,6 +41,7 @@ void WebBrowser::post(const std::string& address) {
 
 void WebBrowser::requestStop() {
     thread::requestStop();
+    stopLoading_.request_stop();
     queue_.put(nullptr);
 }
 
@@ -62,13 +64,16 @@ void WebBrowser::load(const entry& page) const {
     runtime::logInfo("WebBrowser::navigate() link: %s, sync: %d", page.address.c_str(), page.waiter ? 1 : 0);
     try {
         onDocumentComplete(page, fetch(page.address));
+        return;
     } catch (const Internet::exception& error) {
         runtime::logError("WebBrowser::navigate() couldn't navigate, hr: 0x%x",
                           static_cast<unsigned>(error.code()));
         runtime::logDebug("WebBrowser::navigate() %s", error.what());
-        if (page.waiter)
-            page.waiter->done.release();
+    } catch (const std::exception& error) {
+        runtime::logError("WebBrowser::navigate() %s", error.what());
     }
+    if (page.waiter)
+        page.waiter->done.release();
 }
 
 void WebBrowser::onDocumentComplete(const entry& page, const std::string& html) const {
@@ -81,7 +86,10 @@ void WebBrowser::onDocumentComplete(const entry& page, const std::string& html) 
 }
 
 std::string WebBrowser::fetch(const std::string& address) const {
-    const auto connection = Internet::open({}, {}, caFile_)->connect(address, {}, {});
+    const auto session = Internet::open({}, {}, caFile_);
+    session->setConnectTimeout(limitMs_);
+    session->setSendTimeout(limitMs_);
+    const auto connection = session->connect(address, {}, {});
     const auto request = connection->openGet(CurlUrl(address).pathAndQuery());
     std::istringstream lines(headers_);
     for (std::string line; std::getline(lines, line);) {
@@ -90,7 +98,7 @@ std::string WebBrowser::fetch(const std::string& address) const {
         if (!line.empty())
             request->addHeader(line);
     }
-    request->send();
+    request->send(stopLoading_.get_token());
     return request->readBody();
 }
 

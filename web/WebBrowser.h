@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace web {
@@ -17,11 +18,14 @@ class WebBrowser final : private runtime::thread {
 public:
     static constexpr int32_t navigateLimitMs = 20000;
 
-    // headers: extra request header lines, e.g. "User-Agent: Varnolt", separated by line ends.
-    explicit WebBrowser(std::string headers, std::filesystem::path caFile = {});
+    // headers: extra request header lines, e.g. "User-Agent: Varnolt", separated by line ends. limitMs
+    // bounds each whole load and each wait for one.
+    explicit WebBrowser(std::string headers, std::filesystem::path caFile = {},
+                        int32_t limitMs = navigateLimitMs);
+    // Abandons a load in progress.
     ~WebBrowser() override;
 
-    // Loads the page and waits for it at most navigateLimitMs; true with the page's body text when it was
+    // Loads the page and waits for it at most the limit; true with the page's body text when it was
     // loaded in time, false when it failed or took longer.
     [[nodiscard]] bool navigate(const std::string& address, std::string& result);
     // Loads the page without waiting for it.
@@ -47,6 +51,8 @@ private:
 
     std::string headers_;
     std::filesystem::path caFile_;
+    int32_t limitMs_;
+    std::stop_source stopLoading_;
     runtime::msg_queue<std::unique_ptr<entry>> queue_;
     std::mutex synchronousCall_;
 };

@@ -3,9 +3,13 @@
 #include "web/HTTPConnection.h"
 #include "web/InternetException.h"
 
+#include "tests/support/HostilePeer.h"
 #include "tests/support/HttpsServer.h"
+#include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
+
+#include <thread>
 
 namespace web {
 namespace {
@@ -96,6 +100,55 @@ TEST_F(HTTPRequestTest, AServerThatCannotBeVerifiedOrReachedFailsWithTextAndCode
         }
         EXPECT_EQ(request->readBody(), "");
     }
+}
+
+// Every answer is read only as far as its limit: headers and body count, a longer one is a failure.
+TEST_F(HTTPRequestTest, AnAnswerLongerThanItsLimitFailsAndIsNotKept) {
+    server.respond("/exact", 200, "OK", std::string(1000, 'a'));
+    const auto fits = open("GET", "/exact", server.caFile());
+    fits->limitAnswer(2000);
+    fits->send();
+    EXPECT_EQ(fits->readBody().size(), 1000u);
+
+    const auto tooLong = open("GET", "/exact", server.caFile());
+    tooLong->limitAnswer(900);
+    try {
+        tooLong->send();
+        FAIL() << "an answer past its limit was taken";
+    } catch (const Internet::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("the answer is longer than 900 bytes"));
+    }
+    EXPECT_LE(tooLong->readBody().size(), 900u);
+}
+
+TEST(HTTPRequestEndlessTest, AnEndlessAnswerEndsAtTheDefaultLimit) {
+    testing_support::HostilePeer peer(testing_support::HostilePeer::behaviour::endlessHttp);
+    const auto request =
+        Internet::open("Varnolt", {})->connect(peer.address("http"), {}, {})->openGet("/stat/first_run");
+
+    EXPECT_THROW(request->send(), Internet::exception);
+    EXPECT_LE(request->readBody().size(), Internet::HTTPRequest::defaultAnswerLimit);
+    EXPECT_TRUE(testing_support::waitFor([&] { return peer.allClosed(); }));
+}
+
+// A stop ends a transfer that waits on a silent server, which no time-out would end soon.
+TEST(HTTPRequestEndlessTest, AStopEndsATransferThatWaitsOnASilentServer) {
+    testing_support::HostilePeer peer(testing_support::HostilePeer::behaviour::silent);
+    const auto request = Internet::open("Varnolt", {})->connect(peer.address("http"), {}, {})->openGet("/");
+    std::stop_source stop;
+    std::thread stopper([&] {
+        if (testing_support::waitFor([&] { return peer.connections() == 1; }))
+            stop.request_stop();
+    });
+
+    try {
+        request->send(stop.get_token());
+        ADD_FAILURE() << "the silent server answered";
+    } catch (const Internet::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("cancelled"));
+    }
+    stopper.join();
+    EXPECT_TRUE(testing_support::waitFor([&] { return peer.allClosed(); }));
 }
 
 TEST(InternetTest, AnAddressThatCannotBeSplitIsRefused) {

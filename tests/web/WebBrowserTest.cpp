@@ -1,8 +1,12 @@
 #include "web/WebBrowser.h"
 
+#include "tests/support/HostilePeer.h"
 #include "tests/support/HttpsServer.h"
+#include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
+
+#include <optional>
 
 namespace web {
 namespace {
@@ -64,6 +68,40 @@ TEST(WebBrowserTest, APageThatCannotBeLoadedIsNotReportedLoaded) {
         EXPECT_FALSE(browser.navigate(row.address, text));
         EXPECT_EQ(text, "untouched");
     }
+}
+
+using testing_support::HostilePeer;
+using testing_support::waitFor;
+
+// The load's own limit ends the transfer, not just the caller's wait for it.
+TEST(WebBrowserTest, APageFromASilentOrEndlessServerFailsAndTheConnectionIsDropped) {
+    struct row {
+        const char* name;
+        HostilePeer::behaviour peer;
+    };
+    for (const row& row : {row{"silent", HostilePeer::behaviour::silent},
+                           row{"endless body", HostilePeer::behaviour::endlessHttp}}) {
+        SCOPED_TRACE(row.name);
+        HostilePeer peer(row.peer);
+        WebBrowser browser("User-Agent: Varnolt", {}, 500);
+
+        std::string text = "untouched";
+        EXPECT_FALSE(browser.navigate(peer.address("http") + "stat/first_run", text));
+        EXPECT_EQ(text, "untouched");
+        EXPECT_TRUE(waitFor([&] { return peer.allClosed(); }));
+    }
+}
+
+TEST(WebBrowserTest, DestroyingTheBrowserAbandonsALoadInProgress) {
+    HostilePeer peer(HostilePeer::behaviour::silent);
+    std::optional<WebBrowser> browser(std::in_place, "User-Agent: Varnolt");
+    browser->post(peer.address("http") + "stat/first_run");
+    ASSERT_TRUE(waitFor([&] { return peer.connections() == 1; }));
+
+    browser.reset();
+
+    // Well before the load's own limit of 20 s.
+    EXPECT_TRUE(waitFor([&] { return peer.allClosed(); }));
 }
 
 } // namespace
