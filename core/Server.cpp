@@ -6,6 +6,9 @@ Server::Server() : status_{StatusCode::LoggedOut, "Logged out"} {}
 
 void Server::saveChat(const ChatPtr&, bool) {}
 void Server::saveChats(const ChatList&) {}
+void Server::saveChosenChat(const ChatPtr& chat) {
+    saveChats({chat});
+}
 void Server::saveRecording(const CallRecordPtr&) {}
 void Server::setChatActivePeriod(int32_t) {}
 void Server::setStrictLogin(bool) {}

@@ -363,8 +363,8 @@ std::optional<bool> ImapClient::supportsUidPlus() {
     return mailimap_has_uidplus(session_.get()) != 0;
 }
 
-std::optional<std::vector<uint32_t>> ImapClient::searchHeader(std::string_view field,
-                                                              std::string_view value) {
+std::optional<std::vector<uint32_t>> ImapClient::searchHeader(std::string_view field, std::string_view value,
+                                                              message_numbering numbering) {
     if (!begin("SEARCH failed", {field, value}))
         return std::nullopt;
     // The key owns both strings.
@@ -373,7 +373,10 @@ std::optional<std::vector<uint32_t>> ImapClient::searchHeader(std::string_view f
     const bool ascii =
         std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     clist* found = nullptr;
-    const int result = mailimap_search(session_.get(), ascii ? nullptr : "UTF-8", key.get(), &found);
+    const char* charset = ascii ? nullptr : "UTF-8";
+    const int result = numbering == message_numbering::uid
+                           ? mailimap_uid_search(session_.get(), charset, key.get(), &found)
+                           : mailimap_search(session_.get(), charset, key.get(), &found);
     const clist_ptr numbers(found, mailimap_search_result_free);
     if (!finish(result, "SEARCH failed"))
         return std::nullopt;

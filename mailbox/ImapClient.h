@@ -90,9 +90,10 @@ public:
     // Whether the server reports the UIDs of appended mails (UIDPLUS); asks for its capabilities when they
     // are not known yet.
     [[nodiscard]] std::optional<bool> supportsUidPlus();
-    // Sequence numbers of the messages whose header field contains the value.
-    [[nodiscard]] std::optional<std::vector<uint32_t>> searchHeader(std::string_view field,
-                                                                    std::string_view value);
+    // Sequence numbers (or UIDs) of the messages whose header field contains the value.
+    [[nodiscard]] std::optional<std::vector<uint32_t>>
+    searchHeader(std::string_view field, std::string_view value,
+                 message_numbering numbering = message_numbering::sequence);
     // Headers of up to count messages from the first, without marking them seen.
     [[nodiscard]] std::optional<std::vector<message_headers>> fetchHeaders(uint32_t first, uint32_t count);
     // One header field, with the UID, of every message whose UID is firstUid or above, without marking them

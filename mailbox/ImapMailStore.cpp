@@ -23,9 +23,16 @@ bool ImapMailStore::contains(const std::string& messageId) {
     return messageIds_.contains(messageId);
 }
 
-uint32_t ImapMailStore::append(const std::string& folder, const std::string& messageId,
-                               const std::string& mimeText, const runtime::time& internalDate,
-                               const char* operation) {
+std::vector<uint32_t> ImapMailStore::uidsOf(const std::string& messageId) {
+    auto found = client_.searchHeader(messageIdField, messageId, message_numbering::uid);
+    if (!found)
+        throw runtime::pruntime_error(client_.lastError());
+    return std::move(*found);
+}
+
+std::optional<uint32_t> ImapMailStore::append(const std::string& folder, const std::string& messageId,
+                                              const std::string& mimeText, const runtime::time& internalDate,
+                                              const char* operation) {
     if (const auto uid = client_.append(folder, mimeText, {}, internalDate)) {
         messageIds_.appended(messageId, *uid);
         return *uid;
@@ -33,7 +40,7 @@ uint32_t ImapMailStore::append(const std::string& folder, const std::string& mes
     if (!client_.isConnected())
         throw runtime::pruntime_error(client_.lastError());
     runtime::logWarning("%s failed: %s", operation, client_.lastError().c_str());
-    return 0;
+    return std::nullopt;
 }
 
 void ImapMailStore::flag(const std::string& messageId, uint32_t uid) {

@@ -3,7 +3,9 @@
 #include "runtime/time.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mailbox {
 
@@ -20,11 +22,13 @@ public:
     void select(const std::string& folder);
     // Whether the selected folder holds a mail with this Message-Id.
     [[nodiscard]] bool contains(const std::string& messageId);
-    // The UID the server gave the mail, 0 when it gave none or refused the mail while staying
-    // connected (logged as a failure of the operation).
-    [[nodiscard]] uint32_t append(const std::string& folder, const std::string& messageId,
-                                  const std::string& mimeText, const runtime::time& internalDate,
-                                  const char* operation);
+    // The UIDs of the selected folder's mails with this Message-Id, as the server finds them now.
+    [[nodiscard]] std::vector<uint32_t> uidsOf(const std::string& messageId);
+    // The UID the server gave the mail, 0 when it gave none; nothing when it refused the mail while
+    // staying connected (logged as a failure of the operation).
+    [[nodiscard]] std::optional<uint32_t> append(const std::string& folder, const std::string& messageId,
+                                                 const std::string& mimeText,
+                                                 const runtime::time& internalDate, const char* operation);
     // Marks every copy found by Message-Id and the appended one by its UID; failures change nothing.
     void flag(const std::string& messageId, uint32_t uid);
 

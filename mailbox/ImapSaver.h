@@ -11,8 +11,14 @@
 
 namespace mailbox {
 
+// What a save does with a chat that the folder holds already: the duplicate check keeps the stored mail;
+// the user's own save replaces it, so that their notes, star and label are what the mailbox shows.
+enum class ChatSave { keepingStored, replacingStored };
+
+class ChatMail;
 class Forwarder;
 class ImapClient;
+class ImapMailStore;
 class ImapPolicy;
 class MessageIdIndex;
 
@@ -27,11 +33,15 @@ public:
               Forwarder* forwarder);
 
     // stored runs once the chat is in the folder, appended now or found there already.
-    void storeChat(const core::Chat& chat, const std::function<void()>& stored);
+    void storeChat(const core::Chat& chat, const std::function<void()>& stored,
+                   ChatSave save = ChatSave::keepingStored);
     [[nodiscard]] RecordingMail recordingMail(const core::CallRecord& call) const;
     void storeRecording(const core::CallRecord& call, const RecordingMail& mail, const RecordingFile& file);
 
 private:
+    // Whether the server took the mail; runs stored then and flags it when asked.
+    bool appendChat(ImapMailStore& store, const std::string& folder, const core::Chat& chat,
+                    const ChatMail& mail, const std::string& mimeText, const std::function<void()>& stored);
     [[nodiscard]] ContactAddress contactAddress() const;
 
     ImapClient& client_;

@@ -78,6 +78,12 @@ void ImapServer::saveChats(const core::ChatList& chats) {
     post(std::move(event));
 }
 
+void ImapServer::saveChosenChat(const core::ChatPtr& chat) {
+    Event event(Event::kind::SaveChosenChat);
+    event.chat = chat;
+    post(std::move(event));
+}
+
 void ImapServer::saveRecording(const core::CallRecordPtr& call) {
     Event event(Event::kind::SaveRecording);
     event.call = call;
@@ -169,6 +175,9 @@ void ImapServer::onMessage(const Event& event) {
         break;
     case Event::kind::SaveChats:
         doSaveChats(event.chats);
+        break;
+    case Event::kind::SaveChosenChat:
+        doSaveChosenChat(event.chat);
         break;
     case Event::kind::SaveRecording:
         doSaveCall(event.call);
@@ -399,6 +408,14 @@ void ImapServer::doSaveChats(const core::ChatList& chats) {
     tray_.endSaving();
 }
 
+// The chat is a copy of one the messenger side keeps: that one may still be queued, and is found stored
+// once it is due, unless it grew meanwhile.
+void ImapServer::doSaveChosenChat(const core::ChatPtr& chat) {
+    tray_.beginSaving();
+    doSaveChat(chat, ChatSave::replacingStored);
+    tray_.endSaving();
+}
+
 // A forced chat was closed by the user, who expects it in the mailbox now rather than after the quiet
 // period.
 void ImapServer::doQueueChat(const core::ChatPtr& chat, bool force) {
@@ -426,7 +443,7 @@ void ImapServer::saveQueuedChats(const std::function<bool(const core::Chat&)>& i
 
 // Without an acknowledgement the core keeps the chat as unsaved, so only a chat that is stored, found
 // stored already or not worth storing is acknowledged.
-void ImapServer::doSaveChat(const core::ChatPtr& chat) {
+void ImapServer::doSaveChat(const core::ChatPtr& chat, ChatSave save) {
     checkConnection();
     try {
         if (chat->isEmpty()) {
@@ -435,7 +452,8 @@ void ImapServer::doSaveChat(const core::ChatPtr& chat) {
             notifySaveChatAck(chat);
             return;
         }
-        saver().storeChat(*chat, [this, &chat] { notifySaveChatAck(chat); });
+        saver().storeChat(
+            *chat, [this, &chat] { notifySaveChatAck(chat); }, save);
     } catch (const runtime::pruntime_error& error) {
         runtime::logDebug("ImapServer::doSaveChat() failed: %s", error.what());
         communicationError(error.what());

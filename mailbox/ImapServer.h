@@ -70,6 +70,7 @@ public:
     void saveMessages(const core::MessageList& messages, bool flush) override;
     void saveChat(const core::ChatPtr& chat, bool force) override;
     void saveChats(const core::ChatList& chats) override;
+    void saveChosenChat(const core::ChatPtr& chat) override;
     void saveRecording(const core::CallRecordPtr& call) override;
     void flush() override;
     void backSync(int32_t networkKey, const runtime::time& time, const core::Contact& contact) override;
@@ -113,7 +114,8 @@ private:
     void doQueueChat(const core::ChatPtr& chat, bool force);
     void doFlushQueuedChats(bool force);
     void saveQueuedChats(const std::function<bool(const core::Chat&)>& isDue);
-    void doSaveChat(const core::ChatPtr& chat);
+    void doSaveChosenChat(const core::ChatPtr& chat);
+    void doSaveChat(const core::ChatPtr& chat, ChatSave save = ChatSave::keepingStored);
     void doSaveCall(const core::CallRecordPtr& call);
     // False when a lost connection cut the file off; it is then not stored.
     [[nodiscard]] bool doSaveRecording(const core::CallRecord& call, const RecordingMail& mail,

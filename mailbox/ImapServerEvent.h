@@ -16,6 +16,7 @@ struct ImapServerEvent {
         Logout,          // force: the worker is going away, a silent server is not waited for
         QueueChat,       // chat, force: stored at once instead of once quiet
         SaveChats,       // chats
+        SaveChosenChat,  // chat
         SaveRecording,   // call
         Timeout,         // timerId
         FlushQueuedChats //

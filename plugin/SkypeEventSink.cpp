@@ -143,7 +143,7 @@ void SkypeEventSink::handleChat(const std::string& name, const std::string& even
     if (event == "OPENED")
         engine_.onChatOpened(window_, name);
     else if (event == "CLOSED")
-        flushKnownChats();
+        flushKnownChats(true);
 }
 
 void SkypeEventSink::onMessageStatus(const std::shared_ptr<IChatMessage>& message, MessageStatus status) {
@@ -182,8 +182,7 @@ void SkypeEventSink::handleMessage(const IChatMessage& message) {
 }
 
 void SkypeEventSink::addToKnownChat(const IChatMessage& message, const core::MessagePtr& record) {
-    const auto chat = knownChat(message.chatName());
-    chat->addMessage(record);
+    const auto chat = addMessageToKnownChat(message.chatName(), record);
     chat->setTimestamp(record->time);
     const auto skypeChat = message.chat();
     chat->setFlagged(skypeChat->bookmarked() != 0);
@@ -196,7 +195,8 @@ void SkypeEventSink::addToKnownChat(const IChatMessage& message, const core::Mes
 void SkypeEventSink::onMenuItemClicked(const std::shared_ptr<IPluginMenuItem>& item,
                                        const CCollection<IUser>& users, MenuContext /*context*/,
                                        const std::string& contextId) {
-    flushKnownChats();
+    // Handed over unforced: a forced chat would be stored before the user's notes, star and label are known.
+    flushKnownChats(false);
     const std::string userHandle = users.count() > 0 ? users.item(1)->handle() : std::string();
     engine_.onMenuItemClicked(window_, item->id(), userHandle, copyOfKnownChat(contextId));
 }

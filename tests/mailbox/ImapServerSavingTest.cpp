@@ -348,6 +348,53 @@ TEST_F(ImapServerSavingTest, AForcedFlushStoresRecentChatsAndSaveChatsEmptiesThe
     EXPECT_EQ(stored[1].internalDate, sampleSeconds + 1200);
 }
 
+// The user's own save of a chat carries their notes, star and label: a copy stored before (by the quiet
+// period or a closed window) gives way to it, and the chats waiting in the queue stay there.
+TEST_F(ImapServerSavingTest, TheUsersSaveOfAChatReplacesItsStoredCopyAndKeepsTheQueue) {
+    const struct {
+        const char* name;
+        bool storedBefore;
+    } rows[] = {{"stored before", true}, {"not stored yet", false}};
+    int64_t offset = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const core::ChatPtr live = chat(offset, {"Lunch on Friday?", "Sure"});
+        const core::ChatPtr waiting = chat(offset + 600, {"still quiet"});
+        size_t handlerCalls = rig_->handler.calls().size();
+        if (row.storedBefore) {
+            rig_->server->saveChats({live});
+            ASSERT_TRUE(rig_->handlerCalls(++handlerCalls));
+        }
+        rig_->server->saveChat(waiting, false);
+        const auto chosen = std::make_shared<core::Chat>(*live);
+        chosen->setNotes(L"Book the caf\u00e9");
+        chosen->setFlagged(true);
+
+        rig_->server->saveChosenChat(chosen);
+        ASSERT_TRUE(rig_->handlerCalls(++handlerCalls));
+
+        const std::string expected = expectedMime(*chosen);
+        std::vector<stored_mail> ofTheChat;
+        for (const stored_mail& mail : mails("Skype chats"))
+            if (header(mail.text, "Message-Id") == header(expected, "Message-Id"))
+                ofTheChat.push_back(mail);
+        ASSERT_EQ(ofTheChat.size(), 1u) << "one mail of the chat";
+        EXPECT_EQ(ofTheChat[0].text, expected) << "the user's notes, byte for byte";
+        EXPECT_THAT(ofTheChat[0].flags, HasSubstr("\\Flagged"));
+        EXPECT_FALSE(waiting->isEmpty()) << "the other chat is still queued";
+
+        rig_->server->flush();
+        ASSERT_TRUE(rig_->handlerCalls(++handlerCalls));
+        const auto all = mails("Skype chats");
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [&](const stored_mail& mail) {
+                                    return mail.internalDate == sampleSeconds + offset + 600;
+                                }),
+                  1);
+        offset += 3600;
+    }
+}
+
 TEST_F(ImapServerSavingTest, AChatSavedWhileTheServerIsAwayIsStoredOnceAfterItReturns) {
     const core::ChatPtr before = chat(0, {"before"});
     const core::ChatPtr during = chat(300, {"during"});

@@ -219,7 +219,7 @@ TEST_F(SkypeEventSinkTest, AMessageWithATimestampBeyondAnyDateIsSkippedWithAnErr
     EXPECT_EQ(events.lastChat()->copyMessages().size(), 1u) << "the skipped message is not in the chat";
 }
 
-TEST_F(SkypeEventSinkTest, AMenuClickFlushesAndPassesACopyOfTheChatWithoutAnyRequest) {
+TEST_F(SkypeEventSinkTest, AMenuClickHandsTheChatsOverUnforcedAndPassesACopyOfTheChatWithoutAnyRequest) {
     struct Row {
         std::string name;
         sim::MenuClick click;
@@ -236,17 +236,42 @@ TEST_F(SkypeEventSinkTest, AMenuClickFlushesAndPassesACopyOfTheChatWithoutAnyReq
     const auto known = events.lastChat();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto flushes = events.count("chat update Weekend plans closed");
+        const auto handedOver = updates("Weekend plans");
         const auto requests = skype.received().size();
         skype.sendMenuClick(row.click);
         ASSERT_TRUE(testing_support::waitFor([&] { return events.count(row.event) == 1; }))
             << testing::PrintToString(events.events());
-        EXPECT_EQ(events.count("chat update Weekend plans closed"), flushes + 1);
+        EXPECT_EQ(updates("Weekend plans"), handedOver + 1);
+        EXPECT_EQ(events.count("chat update Weekend plans closed"), 0) << "a forced chat skips the notes";
         EXPECT_EQ(skype.received().size(), requests);
         const auto passed = events.lastChat();
         EXPECT_NE(passed, known);
         EXPECT_EQ(passed->copyMessages().size(), row.messages);
     }
+}
+
+// Storage empties the chat it shares with the sink once it has stored it. A click on that chat still
+// passes the messages stored, so that the dialog shows the chat and the user's save replaces the mail; the
+// next message then starts the chat's next part.
+TEST_F(SkypeEventSinkTest, AMenuClickOnAStoredChatPassesTheMessagesStorageTook) {
+    sendStatus(42, sim::MessageStatus::Read);
+    ASSERT_TRUE(testing_support::waitFor([&] { return updates("Weekend plans") == 1; }));
+    const auto shared = events.lastChat();
+    const auto stored = shared->copyMessages();
+    shared->clearMessages();
+
+    skype.sendMenuClick({"m1", {"bob"}, sim::MenuContext::Chat, bobChat});
+    ASSERT_TRUE(testing_support::waitFor([&] { return events.count("menu m1 bob Weekend plans") == 1; }));
+    EXPECT_EQ(events.lastChat()->copyMessages(), stored);
+    EXPECT_TRUE(shared->isEmpty()) << "what storage holds stays as storage left it";
+
+    sendStatus(43, sim::MessageStatus::Sent);
+    ASSERT_TRUE(testing_support::waitFor([&] { return updates("Weekend plans") == 3; }));
+    skype.sendMenuClick({"m2", {"bob"}, sim::MenuContext::Chat, bobChat});
+    ASSERT_TRUE(testing_support::waitFor([&] { return events.count("menu m2 bob Weekend plans") == 1; }));
+    const auto next = events.lastChat()->copyMessages();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]->text, "Hi Bob");
 }
 
 } // namespace

@@ -27,6 +27,7 @@ struct read_mail {
     std::string from;
     std::string to;
     std::string html;
+    std::string flags;                                            // as IMAP names them, joined by spaces
     std::vector<std::pair<std::string, std::string>> attachments; // content type, decoded bytes
 };
 
@@ -140,9 +141,10 @@ imap = imaplib.IMAP4(host, int(port))
 imap.login(user, secret)
 imap.select('"%s"' % folder, readonly=True)
 for number in imap.search(None, 'ALL')[1][0].split():
-    raw = imap.fetch(number, '(BODY.PEEK[])')[1][0][1]
+    meta, raw = imap.fetch(number, '(FLAGS BODY.PEEK[])')[1][0]
     mail = email.message_from_bytes(raw, policy=policy.default)
     out('mail', '')
+    out('flags', b' '.join(imaplib.ParseFlags(meta)))
     for name in ('subject', 'from', 'to'):
         out(name, str(mail[name] or ''))
     html = mail.get_body(('html',))
@@ -159,6 +161,8 @@ imap.logout()
             return mail.from;
         if (name == "to")
             return mail.to;
+        if (name == "flags")
+            return mail.flags;
         return mail.html;
     }
 };

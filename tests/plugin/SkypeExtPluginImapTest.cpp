@@ -1,5 +1,6 @@
 #include "plugin/SkypeExtPlugin.h"
 
+#include "core/DurationText.h"
 #include "tests/plugin/PluginSamples.h"
 #include "tests/plugin/SkypeExtPluginImapRig.h"
 #include "tests/skype/EngineWithClient.h"
@@ -106,6 +107,64 @@ TEST_F(SkypeExtPluginImapTest, ALiveChatIsStoredOnceTheUserClosesItsWindow) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].subject, "Skype chat: Plans");
     EXPECT_THAT(stored[0].html, AllOf(HasSubstr("Hello there"), HasSubstr("Hi Bob")));
+}
+
+// "Save/Forward this chat" as the tray window carries it out: the click hands over the chat as it stands,
+// with its messages also when the mailbox holds it already, and the user's save is then the one mail of
+// the chat, with their notes and star.
+TEST_F(SkypeExtPluginImapTest, SaveForwardThisChatStoresTheUsersChoiceAsTheOneMailOfTheChat) {
+    const struct {
+        const char* name;
+        bool closedBefore; // the chat window was closed, which stores the chat at once
+    } rows[] = {{"waiting for the quiet period", false}, {"stored when its window closed", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        user = std::string("chosen-") + (row.closedBefore ? "closed" : "waiting");
+        dovecot->addUser(user, password);
+        useMailbox();
+        startPlugin();
+        auto& client = connectClient([](sim::SkypeState& state) {
+            users(state);
+            state.addChat({bobChat, base, "Plans", false, {"me", "bob"}, {"bob", "me"}, {}});
+            message(state, 101, bobChat, "bob", "Bob Builder", base + 100, "Cake on Saturday?");
+            message(state, 102, bobChat, "me", "Me Myself", base + 200, "Yes please");
+        });
+        const long handedOver = log.countMentioning("saving chat: ");
+        client.sendChatMessageStatus(101, sim::MessageStatus::Read);
+        client.sendChatMessageStatus(102, sim::MessageStatus::Sent);
+        ASSERT_TRUE(waitFor([&] { return log.countMentioning("saving chat: ") == handedOver + 2; }));
+        if (row.closedBefore) {
+            client.sendChatWindow(bobChat, false);
+            ASSERT_TRUE(waitFor([&] { return mails("Skype chats").size() == 1; }));
+        }
+
+        const size_t clicks = tray.menuChats().size();
+        client.sendMenuClick({"varnoltmenu4", {}, sim::MenuContext::Chat, bobChat});
+        ASSERT_TRUE(waitFor([&] { return tray.menuChats().size() == clicks + 1; }));
+        const core::ChatPtr chat = tray.menuChats().back();
+        EXPECT_EQ(chat->copyMessages().size(), 2u);
+        EXPECT_EQ(chat->firstMessageTime().seconds(), base + 100) << "the dialog's start";
+        EXPECT_EQ(chat->durationText(), core::durationText(runtime::time_span(100, 0)));
+
+        chat->setNotes(L"Bring the cake");
+        chat->setFlagged(true);
+        plugin->server().saveChosenChat(chat);
+        ASSERT_TRUE(waitFor([&] {
+            const auto stored = mails("Skype chats");
+            return !stored.empty() && stored.back().html.find("Bring the cake") != std::string::npos;
+        }));
+        // What was still queued is found stored once it is due.
+        plugin->server().flush();
+        if (!row.closedBefore) {
+            EXPECT_TRUE(waitFor([&] { return log.contains("I duplicated chat detected, pretend to save"); }));
+        }
+        const auto stored = mails("Skype chats");
+        ASSERT_EQ(stored.size(), 1u) << "one mail of the chat";
+        EXPECT_THAT(stored[0].html, AllOf(HasSubstr("Cake on Saturday?"), HasSubstr("Yes please")));
+        EXPECT_THAT(stored[0].flags, HasSubstr("\\Flagged"));
+        plugin.reset();
+        clients.clear();
+    }
 }
 
 // How a recorded call with Bob ends: Skype tells that it ended, or its client goes away in the middle.

@@ -35,8 +35,10 @@ public:
     void closeConnectDialog() override { note("connect dialog closed"); }
     void onSkypeDisconnected() override { note("skype disconnected"); }
     void onMenuItemClicked(const std::string& menuItemId, const std::string& userHandle,
-                           const core::ChatPtr&) override {
-        note("menu " + menuItemId + " by " + userHandle);
+                           const core::ChatPtr& chat) override {
+        std::lock_guard lock(lock_);
+        notes_.push_back("menu " + menuItemId + " by " + userHandle);
+        menuChats_.push_back(chat);
     }
     void onCallRecorded(const core::CallRecordPtr& call) override {
         call->recordingDecision = decision.load();
@@ -56,6 +58,11 @@ public:
         std::lock_guard lock(lock_);
         return calls_;
     }
+    // The chat each menu click came with.
+    [[nodiscard]] std::vector<core::ChatPtr> menuChats() const {
+        std::lock_guard lock(lock_);
+        return menuChats_;
+    }
 
     std::atomic<core::RecordingDecision> decision = core::RecordingDecision::Store;
 
@@ -68,6 +75,7 @@ private:
     mutable std::mutex lock_;
     std::vector<std::string> notes_;
     std::vector<core::CallRecordPtr> calls_;
+    std::vector<core::ChatPtr> menuChats_;
 };
 
 // The whole Skype plugin in this process: real worker, engine, sinks, recorder, core and settings file, the
