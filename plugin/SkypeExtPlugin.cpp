@@ -37,9 +37,11 @@ constexpr std::array<MenuItem, 4> menuItems = {{
     {"varnoltmenu4", MenuContext::Chat, "Save/Forward this chat"},
 }};
 
-// The icon ships beside the executable.
+// The icon lies in the data folder beside the executable's: /usr/share/varnolt for /usr/bin/varnolt, and
+// the build puts a copy at the same place relative to its programs, so any prefix serves.
 std::string menuIconPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "icon24.png").string();
+    const std::filesystem::path programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return (programFolder.parent_path() / "share/varnolt/icon24.png").string();
 }
 
 } // namespace

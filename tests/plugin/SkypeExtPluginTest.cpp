@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using testing::ElementsAre;
@@ -147,7 +148,12 @@ TEST_F(SkypeExtPluginTest, TheFourMenuItemsAreInstalledOnEachOfTwoClients) {
     startPlugin();
     auto& first = connectClient(users);
     auto& second = connectClient(users);
-    const auto icon = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "icon24.png").string();
+    const auto icon = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                      "share/varnolt/icon24.png";
+    std::ifstream iconFile(icon, std::ios::binary);
+    std::string signature(8, '\0');
+    iconFile.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n") << "Skype is pointed at a PNG that exists: " << icon;
     const struct {
         const char* id;
         sim::MenuContext context;
@@ -165,7 +171,7 @@ TEST_F(SkypeExtPluginTest, TheFourMenuItemsAreInstalledOnEachOfTwoClients) {
             const auto installed = *client->state().findMenuItem(item.id);
             EXPECT_EQ(installed.context, item.context);
             EXPECT_EQ(installed.caption, item.caption);
-            EXPECT_EQ(installed.icon, icon);
+            EXPECT_EQ(installed.icon, icon.string());
         }
     }
 }
