@@ -139,6 +139,8 @@ QWidget* CCallNotesDlg::createFields() {
     notesEdit_ = new QPlainTextEdit(fields);
     notesEdit_->setObjectName(QStringLiteral("notes"));
     setHint(notesEdit_);
+    // Notes need no tab characters, and Tab is how a keyboard user reaches the buttons.
+    notesEdit_->setTabChangesFocus(true);
     layout->addRow(QStringLiteral("Notes:"), notesEdit_);
     return fields;
 }

@@ -64,7 +64,8 @@ class CCallNotesDlgTest : public skype_testing::SkypeExtPluginImapRig {
 protected:
     // Folders of the account as another mail program would have made them, before the plugin logs in.
     void createFolders(const std::vector<std::string>& wireNames) const {
-        testing_support::createFoldersWithImaplib(dovecot->host(), dovecot->imapPort(), user, password, wireNames);
+        testing_support::createFoldersWithImaplib(dovecot->host(), dovecot->imapPort(), user, password,
+                                                  wireNames);
     }
     // The plugin logged in to the mailbox, which then has the program's folders too.
     void startOnMailbox(const std::string& forwards) {
@@ -245,3 +246,27 @@ TEST_F(CCallNotesDlgTest, ThePickersChoiceReplacesTheForwardAddressesOnlyOnOk) {
 }
 
 } // namespace
+
+// The notes box takes a Tab as the way out, as every other field does, not as a character of the notes.
+TEST_F(CCallNotesDlgTest, TabLeavesTheNotesBoxForTheButtonsAndBackTabReturns) {
+    createPluginOn("mail_server=offline\n");
+    ui::CCallNotesDlg dialog(*plugin, {});
+    prepareForBob(dialog, Mode::call);
+    whenShown<ui::CCallNotesDlg>([&](ui::CCallNotesDlg& shown) {
+        auto& notes = widget<QPlainTextEdit>(shown, "notes");
+        auto& save = dialogButton(shown, "Save to Mailbox");
+        notes.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(processUntil([&] { return notes.hasFocus(); }));
+        type(notes, "Call back");
+
+        QTest::keyClick(&notes, Qt::Key_Tab);
+        EXPECT_TRUE(processUntil([&] { return save.hasFocus(); }));
+        QTest::keyClick(&save, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(processUntil([&] { return notes.hasFocus(); }));
+
+        EXPECT_EQ(notes.toPlainText().toStdString(), "Call back");
+        dialogButton(shown, "Cancel").click();
+    });
+
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
