@@ -98,9 +98,10 @@ QWidget* CAboutDlg::createButtons() {
     return buttons;
 }
 
+// Posted, so that the wizard runs from the tray window's loop once this dialog's loop has ended.
 void CAboutDlg::openSettings() {
-    openSettings_();
     accept();
+    QMetaObject::invokeMethod(this, openSettings_, Qt::QueuedConnection);
 }
 
 } // namespace ui

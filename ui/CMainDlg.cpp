@@ -375,6 +375,11 @@ void CMainDlg::toggleRecording() {
 void CMainDlg::openSettings(int startPage) {
     if (!pendingMessage_.isEmpty())
         messageBox(this, pendingMessage_, productName, QMessageBox::Warning);
+    // One wizard at a time: a second one would take the Gui's observer from the first one's login page.
+    if (auto* open = findChild<COptionsWizard*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bringToForeground(open);
+        return;
+    }
     runSettingsWizard(startPage);
     if (skypeSettings().isFirstRun()) {
         skypeSettings().setFirstRun(false);

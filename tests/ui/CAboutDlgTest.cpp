@@ -111,13 +111,23 @@ TEST_F(CAboutDlgTest, OffersSettingsOnlyWhileTheCoreRuns) {
     }
 }
 
-TEST_F(CAboutDlgTest, SettingsHandsOverToTheTrayWindowAndCloses) {
+// The wizard runs from the tray window's own loop: run inside this dialog's, it would keep the dialog's
+// loop open until the wizard closes, and a second About could not be shown meanwhile.
+TEST_F(CAboutDlgTest, SettingsHandsOverToTheTrayWindowOnceClosed) {
     startPlugin();
-    ui::CAboutDlg dialog(*plugin, openSettings);
+    bool closed = false;
+    bool openedWhileOpen = false;
+    ui::CAboutDlg dialog(*plugin, [&] {
+        openedWhileOpen = !closed;
+        ++settingsOpened;
+    });
     whenShown<ui::CAboutDlg>([&](ui::CAboutDlg& shown) { button(shown, "settings").click(); });
 
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    closed = true;
+    ASSERT_TRUE(ui_testing::processUntil([&] { return settingsOpened > 0; }));
     EXPECT_EQ(settingsOpened, 1);
+    EXPECT_FALSE(openedWhileOpen);
 }
 
 TEST_F(CAboutDlgTest, LinksAndHelpOpenTheirAddressesAndKeepTheDialogOpen) {
