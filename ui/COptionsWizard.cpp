@@ -46,8 +46,25 @@ COptionsWizard::COptionsWizard(skype::SkypeExtPlugin& plugin, web::NorvaneServer
 }
 
 void COptionsWizard::setStartPage(int page) {
-    if (page >= generalPage && page <= offlineStatusPage)
-        setStartId(page);
+    if (page < generalPage || page > offlineStatusPage)
+        return;
+    restart();
+    passingTo_ = page;
+    for (int step = generalPage; step < page && currentId() != page; ++step)
+        next();
+    passingTo_ = -1;
+}
+
+// The status pages follow the login page by its outcome; passing through, it leads to the one asked for.
+int COptionsWizard::nextId() const {
+    // Arrived, the buttons show the page's own way on.
+    if (passingTo_ < 0 || currentId() == passingTo_)
+        return QWizard::nextId();
+    return currentId() == loginPage ? passingTo_ : currentId() + 1;
+}
+
+bool COptionsWizard::validateCurrentPage() {
+    return passingTo_ >= 0 || QWizard::validateCurrentPage();
 }
 
 void COptionsWizard::showEvent(QShowEvent* event) {

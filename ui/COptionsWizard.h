@@ -22,12 +22,19 @@ public:
     // service receives the statistics pings and the account registration of the login test.
     COptionsWizard(skype::SkypeExtPlugin& plugin, web::NorvaneServerImpl& service, QWidget* owner = nullptr);
 
-    // Ignores pages out of range.
+    // Ignores pages out of range. The pages before it are passed through without being stored, so that
+    // Back still leads to them.
     void setStartPage(int page);
+
+    [[nodiscard]] int nextId() const override;
+    [[nodiscard]] bool validateCurrentPage() override;
 
 private:
     void showEvent(QShowEvent* event) override;
     void openHelp();
+
+    // While set, the wizard walks forward to this page.
+    int passingTo_ = -1;
 };
 
 } // namespace ui

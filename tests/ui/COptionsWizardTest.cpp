@@ -3,10 +3,15 @@
 #include "tests/support/qt/OpenedAddresses.h"
 #include "tests/support/run_process.h"
 #include "tests/ui/WizardRig.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CMainDlg.h"
+#include "ui/TrayMenu.h"
 
+#include <QPushButton>
+#include <QTimer>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <unistd.h>
@@ -53,6 +58,96 @@ TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLogi
         EXPECT_EQ(shownPage, row.page);
         EXPECT_EQ(finishShown, row.finishShown);
         EXPECT_EQ(title.toStdString(), row.page == 0 ? "General settings" : "Login");
+    }
+}
+
+// The most settings wizards seen open at once while it runs; a second one is closed as soon as it shows,
+// so that a test that fails does not hang.
+class WizardCounter {
+public:
+    WizardCounter() {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            int open = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                open += qobject_cast<COptionsWizard*>(window) && window->isVisible() ? 1 : 0;
+            most = std::max(most, open);
+            if (open > 1)
+                QApplication::activeModalWidget()->close();
+        });
+        poll_.start(5);
+    }
+    int most = 0;
+
+private:
+    QTimer poll_;
+};
+
+// Runs the queued calls posted so far: a marker posted now runs after them.
+void runPostedCalls() {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(processUntil([&] { return reached; }));
+}
+
+// A second start posts "About...", whose "Settings" posts the settings command again; the bus can send
+// the settings command itself twice. Either way the one wizard comes to the front.
+TEST_F(COptionsWizardTest, SettingsWhileTheWizardIsOpenBringsThatWizardToTheFront) {
+    writeSettings("[OTHER]\nshow_tray_icon=false\n[CONNECTION]\nmail_server=offline\n");
+    addSkype();
+    plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+    CMainDlg window(*plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+    window.initialise();
+    ASSERT_TRUE(plugin->isCoreRunning());
+    WizardCounter counter;
+    bool stillTheOne = false;
+    ui_testing::whenShown<COptionsWizard>([&](COptionsWizard& shown) {
+        window.onCommand(TrayCommand::settings, COptionsWizard::loginPage);
+        ui_testing::whenShown<CAboutDlg>(
+            [](CAboutDlg& about) { about.findChild<QPushButton*>(QStringLiteral("settings"))->click(); });
+        window.onCommand(TrayCommand::about);
+        runPostedCalls();
+        stillTheOne = QApplication::activeModalWidget() == &shown;
+        shown.reject();
+    });
+    window.onCommand(TrayCommand::settings, COptionsWizard::loginPage);
+    EXPECT_EQ(counter.most, 1);
+    EXPECT_TRUE(stillTheOne);
+}
+
+// The login page is where a failed login opens the wizard; the pages before it are still reached by Back,
+// and passing them on the way stores nothing.
+TEST_F(COptionsWizardTest, AWizardOpenedOnALaterPageGoesBackToTheEarlierOnes) {
+    const struct {
+        const char* name;
+        std::string settings;
+        int startPage;
+        std::vector<int> backwards;
+    } rows[] = {
+        {"login page",
+         "",
+         COptionsWizard::loginPage,
+         {COptionsWizard::advancedPage, COptionsWizard::generalPage}},
+        {"offline status page",
+         "[CONNECTION]\nmail_server=offline\n",
+         COptionsWizard::offlineStatusPage,
+         {COptionsWizard::loginPage, COptionsWizard::advancedPage, COptionsWizard::generalPage}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(row.settings);
+        openWizard(row.startPage);
+        EXPECT_EQ(wizard->currentId(), row.startPage);
+        EXPECT_TRUE(wizard->button(QWizard::BackButton)->isVisible());
+        EXPECT_EQ(wizard->button(QWizard::NextButton)->isVisible(),
+                  row.startPage != COptionsWizard::offlineStatusPage);
+        for (const int page : row.backwards) {
+            wizard->button(QWizard::BackButton)->click();
+            EXPECT_EQ(wizard->currentId(), page);
+        }
+        EXPECT_EQ(plugin->properties().getCallBookmark(), runtime::time{}) << "the general page stored";
+        EXPECT_FALSE(plugin->isCoreRunning()) << "the login page tested";
+        closeWizard();
     }
 }
 
