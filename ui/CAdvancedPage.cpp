@@ -27,6 +27,11 @@ CAdvancedPage::CAdvancedPage(skype::SkypeExtPlugin& plugin)
     load();
 }
 
+QStringList CAdvancedPage::chatSavePeriodNames() {
+    return {QStringLiteral("30 min"),  QStringLiteral("1 hour"),  QStringLiteral("2 hours"),
+            QStringLiteral("4 hours"), QStringLiteral("8 hours"), QStringLiteral("12 hours")};
+}
+
 void CAdvancedPage::buildControls() {
     callNotes_->setObjectName(QStringLiteral("callNotes"));
     chatSavePeriod_->setObjectName(QStringLiteral("chatSavePeriod"));
@@ -34,9 +39,7 @@ void CAdvancedPage::buildControls() {
     forwards_->setObjectName(QStringLiteral("forwards"));
     callFolder_->setObjectName(QStringLiteral("callFolder"));
     pickCallFolder_->setObjectName(QStringLiteral("pickCallFolder"));
-    chatSavePeriod_->addItems({QStringLiteral("30 min"), QStringLiteral("1 hour"), QStringLiteral("2 hours"),
-                               QStringLiteral("4 hours"), QStringLiteral("8 hours"),
-                               QStringLiteral("12 hours")});
+    chatSavePeriod_->addItems(chatSavePeriodNames());
     forwards_->setPlaceholderText(QStringLiteral("Optional"));
     forwardsLabel_->setBuddy(forwards_);
     forwardsLabel_->setWordWrap(true);

@@ -21,6 +21,10 @@ class CAdvancedPage : public QWizardPage {
 public:
     explicit CAdvancedPage(skype::SkypeExtPlugin& plugin);
 
+    // The choices of "Save chat in mailbox after idle:", by the stored index.
+    [[nodiscard]] static QStringList chatSavePeriodNames();
+    static constexpr int defaultChatSavePeriod = 2;
+
     void initializePage() override;
     // Stores the page. Back and Cancel store nothing; after Back the controls keep what was typed.
     bool validatePage() override;

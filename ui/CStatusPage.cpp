@@ -2,6 +2,7 @@
 
 #include "plugin/MailboxWebAddress.h"
 #include "plugin/SkypeExtPlugin.h"
+#include "ui/CAdvancedPage.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/TrayIcons.h"
 #include "ui/windowHelpers.h"
@@ -14,7 +15,7 @@
 
 namespace ui {
 
-CStatusPage::CStatusPage(skype::SkypeExtPlugin& plugin) : plugin_(plugin) {
+CStatusPage::CStatusPage(skype::SkypeExtPlugin& plugin) : plugin_(plugin), chatSavePeriod_(new QLabel) {
     setTitle(QStringLiteral("Status"));
     applyDialogLook(this);
     auto* chats = new HyperlinkLabel(QStringLiteral("\"Skype chats\""));
@@ -40,10 +41,22 @@ CStatusPage::CStatusPage(skype::SkypeExtPlugin& plugin) : plugin_(plugin) {
     layout->addWidget(
         new QLabel(QStringLiteral("- Find Skype chats and calls stored in your mailbox under")));
     layout->addLayout(labels);
-    layout->addWidget(
-        new QLabel(QStringLiteral("- Chat is saved to mailbox after 2 hours of idle time (default)")));
+    chatSavePeriod_->setObjectName(QStringLiteral("chatSavePeriodTip"));
+    layout->addWidget(chatSavePeriod_);
     addTrayTip(*layout);
     layout->addStretch();
+}
+
+// The idle period the user chose, not always the default one.
+void CStatusPage::initializePage() {
+    const QStringList names = CAdvancedPage::chatSavePeriodNames();
+    int period = plugin_.properties().getChatSavePeriod();
+    if (period < 0 || period >= names.size())
+        period = CAdvancedPage::defaultChatSavePeriod;
+    QString text = QStringLiteral("- Chat is saved to mailbox after %1 of idle time").arg(names.at(period));
+    if (period == CAdvancedPage::defaultChatSavePeriod)
+        text += QStringLiteral(" (default)");
+    chatSavePeriod_->setText(text);
 }
 
 int CStatusPage::nextId() const {

@@ -17,6 +17,7 @@ class CStatusPage : public QWizardPage {
 public:
     explicit CStatusPage(skype::SkypeExtPlugin& plugin);
 
+    void initializePage() override;
     [[nodiscard]] int nextId() const override;
 
     // The parts both status pages share: a text in the dialog font's bold, and the last tip that shows
@@ -28,6 +29,7 @@ private:
     void openMailbox(bool chats);
 
     skype::SkypeExtPlugin& plugin_;
+    QLabel* chatSavePeriod_;
 };
 
 } // namespace ui

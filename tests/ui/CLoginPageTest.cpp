@@ -258,10 +258,12 @@ TEST_F(CLoginPageTest, AGmailLoginThroughTheBrowserStoresTheTokensProtectedOrSta
         }));
         EXPECT_EQ(settings().getLogin().accessToken, row.accessToken);
         const auto onDisk = testing_support::iniValueOnDisk(settingsPath, "LOGIN", "auth_token");
-        ASSERT_TRUE(onDisk.has_value());
         if (*row.accessToken) {
+            ASSERT_TRUE(onDisk.has_value());
             EXPECT_FALSE(onDisk->empty());
             EXPECT_EQ(onDisk->find(row.accessToken), std::string::npos) << "stored protected";
+        } else {
+            EXPECT_EQ(onDisk.value_or(""), "") << "no token stored";
         }
         closeWizard();
     }

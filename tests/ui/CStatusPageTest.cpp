@@ -5,6 +5,7 @@
 #include "tests/ui/WizardRig.h"
 #include "ui/HyperlinkLabel.h"
 
+#include <QLabel>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -34,6 +35,27 @@ TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
     EXPECT_THAT(mailbox.chats(), testing::EndsWith("#label/Skype+chats"));
     EXPECT_FALSE(wizard->button(QWizard::NextButton)->isVisible()) << "the last page";
     EXPECT_TRUE(wizard->button(QWizard::FinishButton)->isEnabled());
+}
+
+TEST_F(CStatusPageTest, TheTipNamesTheIdlePeriodChosen) {
+    const struct {
+        const char* name;
+        const char* settings;
+        const char* tip;
+    } rows[] = {
+        {"default", "", "- Chat is saved to mailbox after 2 hours of idle time (default)"},
+        {"shortest", "chat_save_period=0\n", "- Chat is saved to mailbox after 30 min of idle time"},
+        {"longest", "chat_save_period=5\n", "- Chat is saved to mailbox after 12 hours of idle time"},
+        {"out of range", "chat_save_period=9\n",
+         "- Chat is saved to mailbox after 2 hours of idle time (default)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettings(std::string("[CONNECTION]\nmail_server=gmail\n[ADVANCED]\n") + row.settings);
+        openWizard(COptionsWizard::statusPage);
+        EXPECT_EQ(find<QLabel>("chatSavePeriodTip").text().toStdString(), row.tip);
+        closeWizard();
+    }
 }
 
 } // namespace
