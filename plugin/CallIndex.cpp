@@ -1,6 +1,7 @@
 #include "plugin/CallIndex.h"
 
 #include "plugin/LoggedCall.h"
+#include "plugin/RecordingDetails.h"
 #include "plugin/UniqueTimeKey.h"
 #include "recording/RecordingName.h"
 #include "recording/mp3_duration.h"
@@ -40,6 +41,7 @@ using RecordingParts = std::vector<std::pair<int, std::filesystem::path>>;
         if (const int32_t seconds = recording::mp3_duration(file); seconds >= 1)
             record->durationSeconds += seconds;
     }
+    (void)RecordingDetails::restore(*record);
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TrayIndicator.h"
 #include "plugin/IGuiEventObserver.h"
+#include "plugin/RecordingDetails.h"
 #include "plugin/ServerFactory.h"
 #include "plugin/SkypeApi.h"
 #include "plugin/SkypeExtGui.h"
@@ -205,11 +206,26 @@ void SkypeExtPlugin::onForwardFailed(const std::string& error) {
     notifyObserver([&error](IGuiEventObserver& observer) { observer.onForwardFailed(error); });
 }
 
+// Only for a recording bound for the mailbox, which may have to wait for it.
+void SkypeExtPlugin::keepRecordingDetails(const core::CallRecord& call) {
+    SkypeProperties* settings = settings_.load();
+    if (!settings || !settings->isRecordToServer() ||
+        settings->getMailServer().provider == core::MailProvider::Offline)
+        return;
+    try {
+        RecordingDetails::keep(call);
+    } catch (const std::exception& error) {
+        runtime::logWarning("SkypeExtPlugin::keepRecordingDetails() %s", error.what());
+    }
+}
+
 void SkypeExtPlugin::handleRecordings() {
     recordings_.handleOldest(
         [this](const core::CallRecordPtr& call) {
             if (call->recordingDecision == core::RecordingDecision::Declined && worker_)
                 worker_->keepRecording(*call);
+            else
+                keepRecordingDetails(*call);
             if (SkypeHook* hook = hook_.load())
                 hook->saveRecording(call);
         },

@@ -73,6 +73,7 @@ private:
     void startWorker();
     void installMenuItems();
     void handleRecordings();
+    void keepRecordingDetails(const core::CallRecord& call);
     // Calls the tray window's observer, when the GUI bridge and an observer exist.
     template <class Call> void notifyObserver(Call call);
 

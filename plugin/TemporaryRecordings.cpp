@@ -1,5 +1,6 @@
 #include "plugin/TemporaryRecordings.h"
 
+#include "plugin/RecordingDetails.h"
 #include "recording/RecordingName.h"
 #include "runtime/files.h"
 #include "runtime/pruntime_error.h"
@@ -19,7 +20,9 @@ std::vector<std::filesystem::path> unstoredRecordings(const std::filesystem::pat
     return files;
 }
 
-void moveRecordingInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
+namespace {
+
+void moveFileInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
     const auto target = folder / file.filename();
     if (std::filesystem::exists(target))
         throw runtime::pruntime_error(runtime::formatText("recording already exists: '%s'", target.c_str()));
@@ -36,6 +39,16 @@ void moveRecordingInto(const std::filesystem::path& file, const std::filesystem:
         throw;
     }
     std::filesystem::remove(file);
+}
+
+} // namespace
+
+// The details go along, so that the recording is stored with them later.
+void moveRecordingInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    moveFileInto(file, folder);
+    const auto details = RecordingDetails::fileOf(file);
+    if (std::filesystem::exists(details))
+        moveFileInto(details, folder);
 }
 
 } // namespace skype

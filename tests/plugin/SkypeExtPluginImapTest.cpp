@@ -1,6 +1,7 @@
 #include "plugin/SkypeExtPlugin.h"
 
 #include "core/DurationText.h"
+#include "plugin/RecordingDetails.h"
 #include "tests/plugin/PluginSamples.h"
 #include "tests/plugin/SkypeExtPluginImapRig.h"
 #include "tests/skype/EngineWithClient.h"
@@ -238,6 +239,44 @@ TEST_F(SkypeExtPluginImapTest, ARecordingMadeWhileTheMailboxIsAwayIsStoredAtTheN
     ASSERT_EQ(stored.size(), 1u);
     ASSERT_EQ(stored[0].attachments.size(), 1u);
     EXPECT_TRUE(stored[0].attachments[0].second == recorded) << "the attachment differs from the MP3 file";
+}
+
+// What the call record knew, the partner's name, the direction and the user's notes, waits with the
+// recording for the mailbox to return, and the mail is then the one a reachable mailbox would have got.
+TEST_F(SkypeExtPluginImapTest, ARecordingStoredAfterAMailboxOutageKeepsTheNameTheTypeAndTheNotes) {
+    useMailbox("record_locally=false\n");
+    tray.decision = core::RecordingDecision::Store;
+    tray.notes = L"Call back about the caf\u00e9";
+    dovecot->stop();
+    launchPlugin();
+    auto& client = attachClient(callWithBob);
+    recordCall(client, bobCall);
+    client.sendCallStatus(bobCall, sim::CallStatus::Finished);
+    ASSERT_TRUE(waitFor([&] { return tray.count("call recorded") == 1; }));
+    const auto call = tray.calls().at(0);
+    ASSERT_EQ(call->recordingFiles.size(), 1u);
+    const auto details = skype::RecordingDetails::fileOf(call->recordingFiles[0]);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(details); })) << details;
+    EXPECT_EQ(std::filesystem::status(details).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    plugin->stop();
+    const auto kept = callFolder / "me" / call->recordingFiles[0].filename();
+    ASSERT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(skype::RecordingDetails::fileOf(kept))) << "moved with the recording";
+
+    dovecot->start();
+    clients.clear();
+    startPlugin();
+    (void)attachClient(users);
+    ASSERT_TRUE(waitFor(
+        [&] { return plugin->properties().getCallBookmark().seconds() == call->startTime.seconds(); }));
+    const auto stored = mails("Skype calls");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].from, "Bob Builder <bob@skype.invalid>");
+    EXPECT_THAT(stored[0].html, AllOf(HasSubstr("Type: Outgoing"), HasSubstr("Call back about the café")));
+    ASSERT_EQ(stored[0].attachments.size(), 1u);
+    EXPECT_TRUE(stored[0].attachments[0].second == contentOf(kept));
 }
 
 } // namespace

@@ -41,6 +41,10 @@ public:
         menuChats_.push_back(chat);
     }
     void onCallRecorded(const core::CallRecordPtr& call) override {
+        {
+            std::lock_guard lock(lock_);
+            call->notes = notes;
+        }
         call->recordingDecision = decision.load();
         std::lock_guard lock(lock_);
         notes_.push_back("call recorded");
@@ -65,6 +69,7 @@ public:
     }
 
     std::atomic<core::RecordingDecision> decision = core::RecordingDecision::Store;
+    std::wstring notes; // the user's call notes; set before the call ends
 
 private:
     void note(std::string text) {
