@@ -86,9 +86,13 @@ int main() {
 
         bench::Measure exportTime("history export of 1000 messages in 50 chats, time beyond the pauses",
                                   "pauses", "s", {bench::Better::Lower, 0.10});
+        // Counted by the client: a machine with a faster bus needs no fewer of them.
+        bench::Measure requests("Skype requests per exported message", "messages", "requests",
+                                {bench::Better::Lower, 6.5});
         double overslept = 0;
         for (int round = 0; round < rounds; ++round) {
             history.reset();
+            const size_t requestsBefore = client.received().size();
             const long pausesBefore = pauses;
             const long oversleptBefore = oversleptNanoseconds;
             const auto start = std::chrono::steady_clock::now();
@@ -106,9 +110,12 @@ int main() {
                 throw std::runtime_error("no pause was seen: the worker no longer sleeps through nanosleep");
             const double paused = static_cast<double>(pauses - pausesBefore) * pauseNanoseconds / 1e9;
             exportTime.add(wall - paused, paused);
+            requests.add(static_cast<double>(client.received().size() - requestsBefore),
+                         static_cast<double>(messages));
             overslept += static_cast<double>(oversleptNanoseconds - oversleptBefore) / 1e9 / rounds;
         }
         exportTime.report();
+        requests.report();
         std::printf("  of the time beyond the pauses, the pauses oversleeping their 10 ms: %.2f s a round\n",
                     overslept);
         worker.stop();

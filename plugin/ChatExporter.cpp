@@ -42,9 +42,8 @@ core::ChatPtr ChatExporter::exportEntry(const runtime::time& time, const ChatInd
     if (auto topic = entry.chat->topic(); !topic.empty())
         chat->setTopic(std::move(topic));
     for (const auto& message : messagesOf(entry)) {
-        if (isQualifying(*message))
-            if (auto record = messageFrom(*message, *entry.skype))
-                chat->addMessage(std::move(record));
+        if (auto record = messageFrom(*message.message, *entry.skype, message.status, message.time))
+            chat->addMessage(std::move(record));
         if (pacing_.stopRequested()) {
             stopped_ = true;
             return nullptr;
@@ -57,15 +56,14 @@ core::ChatPtr ChatExporter::exportEntry(const runtime::time& time, const ChatInd
     return chat;
 }
 
-std::vector<std::shared_ptr<IChatMessage>> ChatExporter::messagesOf(const ChatIndexEntry& entry) {
-    std::vector<std::shared_ptr<IChatMessage>> messages;
-    if (entry.messageIds.empty()) {
-        for (auto& [time, message] : qualifyingMessages(*entry.chat))
-            messages.push_back(std::move(message));
-        return messages;
-    }
-    for (const int32_t id : entry.messageIds)
-        messages.push_back(entry.skype->message(id));
+// A segment's messages as the index read them; a whole chat's are read here but for the newest, which the
+// index read.
+std::vector<QualifyingMessage> ChatExporter::messagesOf(const ChatIndexEntry& entry) {
+    if (!entry.messages.empty())
+        return entry.messages;
+    std::vector<QualifyingMessage> messages;
+    for (auto& [time, message] : qualifyingMessages(*entry.chat, entry.newest))
+        messages.push_back(std::move(message));
     return messages;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Chat.h"
+#include "plugin/QualifyingMessages.h"
 #include "plugin/WorkerPacing.h"
 #include "runtime/time.h"
 
@@ -11,7 +12,6 @@
 namespace skype {
 
 class ChatIndex;
-class IChatMessage;
 struct ChatIndexEntry;
 
 // Reads the indexed chats from their clients as the program's chats, with their qualifying messages and
@@ -28,7 +28,7 @@ private:
     void exportUpTo(core::ChatList& chats, const runtime::time& bookmark, int32_t maxCount);
     // Nothing when the chat got no message or a stop was requested.
     [[nodiscard]] core::ChatPtr exportEntry(const runtime::time& time, const ChatIndexEntry& entry);
-    [[nodiscard]] static std::vector<std::shared_ptr<IChatMessage>> messagesOf(const ChatIndexEntry& entry);
+    [[nodiscard]] static std::vector<QualifyingMessage> messagesOf(const ChatIndexEntry& entry);
 
     const ChatIndex& index_;
     const WorkerPacing pacing_;

@@ -95,10 +95,11 @@ bool ChatIndex::indexListed(const std::shared_ptr<ISkype>& skype, const std::vec
         core::TrayIndicator::instance().setProgressText(
             runtime::formatText("Indexing chat history %d%%", 100 * ++indexed / count));
         try {
-            const auto time = chatTime(entry.messages);
+            const auto newest = newestQualifying(entry.messages);
+            const auto time = newest ? newest->time : runtime::time();
             if (time > bookmark) {
                 oldChatsInRow = 0;
-                indexChat(skype, entry.chat, time, bookmark);
+                indexChat(skype, entry.chat, *newest, bookmark);
             } else if (!time.isZero() && ++oldChatsInRow > maxOldChatsInRow) {
                 return true;
             }
@@ -120,27 +121,35 @@ bool ChatIndex::stopped(const WorkerPacing& pacing) {
 }
 
 void ChatIndex::indexChat(const std::shared_ptr<ISkype>& skype, const std::shared_ptr<IChat>& chat,
-                          const runtime::time& time, const runtime::time& bookmark) {
+                          const QualifyingMessage& newest, const runtime::time& bookmark) {
     const auto created = runtime::time::fromComDate(chat->timestamp());
-    if (created.add(longChatAge) < time) {
+    if (created.add(longChatAge) < newest.time) {
         runtime::logInfo("SkypeApi::buildChatIndexes() long chat detected: %s", chat->name().c_str());
-        indexSegments(skype, chat, bookmark);
+        indexSegments(skype, chat, newest, bookmark);
         return;
     }
-    add(time, {skype, chat, {}});
+    add(newest.time, {skype, chat, {}, newest});
 }
 
 void ChatIndex::indexSegments(const std::shared_ptr<ISkype>& skype, const std::shared_ptr<IChat>& chat,
-                              const runtime::time& bookmark) {
+                              const QualifyingMessage& newest, const runtime::time& bookmark) {
+    const auto qualifying = qualifyingMessages(*chat, newest);
     std::map<runtime::time, int32_t> messageIds;
-    for (const auto& [time, message] : qualifyingMessages(*chat))
-        messageIds.emplace(time, message->id());
-    for (auto& segment : splitIntoSegments(messageIds)) {
+    std::map<int32_t, const QualifyingMessage*> byId;
+    for (const auto& [time, message] : qualifying) {
+        messageIds.emplace(time, message.message->id());
+        byId.emplace(message.message->id(), &message);
+    }
+    for (const auto& segment : splitIntoSegments(messageIds)) {
         runtime::logInfo("timestamp: %s, messages: %d",
                          segment.time.format(runtime::time::standardForm).c_str(),
                          static_cast<int32_t>(segment.messageIds.size()));
-        if (segment.time > bookmark)
-            add(segment.time, {skype, chat, std::move(segment.messageIds)});
+        if (segment.time <= bookmark)
+            continue;
+        std::vector<QualifyingMessage> messages;
+        for (const int32_t id : segment.messageIds)
+            messages.push_back(*byId.at(id));
+        add(segment.time, {skype, chat, std::move(messages), std::nullopt});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/QualifyingMessages.h"
 #include "plugin/WorkerPacing.h"
 #include "runtime/time.h"
 #include "skype/CCollection.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace skype {
@@ -26,7 +28,8 @@ struct ListedChat {
 struct ChatIndexEntry {
     std::shared_ptr<ISkype> skype; // the client it came from
     std::shared_ptr<IChat> chat;
-    std::vector<int32_t> messageIds; // empty: all qualifying messages of the chat
+    std::vector<QualifyingMessage> messages; // in time order; empty: all qualifying messages of the chat
+    std::optional<QualifyingMessage> newest; // of a whole chat, as the index read it
 };
 
 // The chats of the attached clients that are newer than a bookmark, ordered by time, each under a time
@@ -56,9 +59,9 @@ private:
     // Logs the stop when one was requested.
     [[nodiscard]] static bool stopped(const WorkerPacing& pacing);
     void indexChat(const std::shared_ptr<ISkype>& skype, const std::shared_ptr<IChat>& chat,
-                   const runtime::time& time, const runtime::time& bookmark);
+                   const QualifyingMessage& newest, const runtime::time& bookmark);
     void indexSegments(const std::shared_ptr<ISkype>& skype, const std::shared_ptr<IChat>& chat,
-                       const runtime::time& bookmark);
+                       const QualifyingMessage& newest, const runtime::time& bookmark);
 
     std::map<runtime::time, ChatIndexEntry> entries_;
 };

@@ -21,14 +21,26 @@ bool isQualifying(const IChatMessage& message) {
     return isQualifying(message.type(), status);
 }
 
-runtime::time chatTime(const CCollection<IChatMessage>& messages) {
+namespace {
+
+// Said or emoted and delivered, with its time read only then.
+std::optional<QualifyingMessage> ifQualifying(const std::shared_ptr<IChatMessage>& message) {
+    const auto status = message->status();
+    if (!isQualifying(message->type(), status))
+        return std::nullopt;
+    return QualifyingMessage{message, status, runtime::time::fromComDate(message->timestamp())};
+}
+
+} // namespace
+
+std::optional<QualifyingMessage> newestQualifying(const CCollection<IChatMessage>& messages) {
     std::vector<std::shared_ptr<IChatMessage>> newestFirst(messages.begin(), messages.end());
     std::sort(newestFirst.begin(), newestFirst.end(),
               [](const auto& a, const auto& b) { return a->id() > b->id(); });
     for (const auto& message : newestFirst)
-        if (isQualifying(*message))
-            return runtime::time::fromComDate(message->timestamp());
-    return {};
+        if (auto qualifying = ifQualifying(message))
+            return qualifying;
+    return std::nullopt;
 }
 
 int32_t newestMessageId(const CCollection<IChatMessage>& messages) {
@@ -38,11 +50,14 @@ int32_t newestMessageId(const CCollection<IChatMessage>& messages) {
     return newest;
 }
 
-std::map<runtime::time, std::shared_ptr<IChatMessage>> qualifyingMessages(const IChat& chat) {
-    std::map<runtime::time, std::shared_ptr<IChatMessage>> messages;
-    for (const auto& message : chat.messages())
-        if (isQualifying(*message))
-            insertAtUniqueTime(messages, runtime::time::fromComDate(message->timestamp()), message);
+std::map<runtime::time, QualifyingMessage> qualifyingMessages(const IChat& chat,
+                                                              const std::optional<QualifyingMessage>& known) {
+    std::map<runtime::time, QualifyingMessage> messages;
+    for (const auto& message : chat.messages()) {
+        auto qualifying = known && known->message->id() == message->id() ? known : ifQualifying(message);
+        if (qualifying)
+            insertAtUniqueTime(messages, qualifying->time, std::move(*qualifying));
+    }
     return messages;
 }
 

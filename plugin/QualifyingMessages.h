@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace skype {
 
@@ -17,15 +18,23 @@ class IChatMessage;
 [[nodiscard]] bool isQualifying(MessageType type, MessageStatus status);
 [[nodiscard]] bool isQualifying(const IChatMessage& message);
 
-// The time of the newest qualifying message: the one with the highest id, since Skype numbers messages as
-// they are posted, whichever order it lists them in. The zero time when there is none. Messages are read
-// only down to that one.
-[[nodiscard]] runtime::time chatTime(const CCollection<IChatMessage>& messages);
-
 // The highest message id of the list; 0 for an empty list.
 [[nodiscard]] int32_t newestMessageId(const CCollection<IChatMessage>& messages);
 
-// The chat's qualifying messages in time order; messages of the same moment are moved 1 ms apart.
-[[nodiscard]] std::map<runtime::time, std::shared_ptr<IChatMessage>> qualifyingMessages(const IChat& chat);
+// A qualifying message with what was read of it to find so, for the export to use rather than ask again.
+struct QualifyingMessage {
+    std::shared_ptr<IChatMessage> message;
+    MessageStatus status;
+    runtime::time time; // its own, whatever key it is filed under
+};
+
+// The newest qualifying message: the one with the highest id, since Skype numbers messages as they are
+// posted, whichever order it lists them in. Messages are read only down to that one.
+[[nodiscard]] std::optional<QualifyingMessage> newestQualifying(const CCollection<IChatMessage>& messages);
+
+// The chat's qualifying messages in time order; messages of the same moment are filed 1 ms apart. A message
+// already read (the index's newest) is not asked for again.
+[[nodiscard]] std::map<runtime::time, QualifyingMessage>
+qualifyingMessages(const IChat& chat, const std::optional<QualifyingMessage>& known = std::nullopt);
 
 } // namespace skype

@@ -142,6 +142,34 @@ TEST_P(SkypeApiHistoryTest, MoreThanTwentyOldChatsInARowEndTheClientsIndexing) {
     EXPECT_FALSE(skype.findReceived("GET CHATMESSAGE " + std::to_string(misnumbered) + " ").has_value());
 }
 
+// Every request is a round trip to the client and a pause for its user: the export takes what the index
+// already read, and a member who also posted is looked up once.
+TEST_P(SkypeApiHistoryTest, TheIndexAndTheExportAskForEachMessageAndEachNameOnce) {
+    std::vector<int32_t> ids;
+    connect([&](ClientHistory& client) {
+        client.chat("#short", base - 10);
+        ids.push_back(client.message("#short", base + 100));
+        ids.push_back(client.message("#short", base + 200));
+        client.chat("#long", base - 3 * day);
+        ids.push_back(client.message("#long", base + 100));
+        ids.push_back(client.message("#long", base + 100 + 7201));
+    });
+
+    ASSERT_EQ(api.getChats(bookmark, 10).size(), 3u);
+    const auto received = skype.received();
+    const auto asked = [&](const std::string& prefix) {
+        return std::count_if(received.begin(), received.end(), [&](const auto& command) {
+            return command.text.find(prefix) != std::string::npos;
+        });
+    };
+    for (const int32_t id : ids)
+        for (const char* property : {"STATUS", "TYPE", "TIMESTAMP", "BODY"}) {
+            SCOPED_TRACE(std::to_string(id) + " " + property);
+            EXPECT_EQ(asked("GET CHATMESSAGE " + std::to_string(id) + " " + property), 1);
+        }
+    EXPECT_EQ(asked("GET USER bob FULLNAME"), 3) << "once for each of the three exported chats";
+}
+
 TEST_P(SkypeApiHistoryTest, ALongChatIsExportedInSegmentsSplitAtPausesOverTwoHours) {
     const int64_t first = base + 3 * day;
     const int64_t second = first + 7200;
