@@ -15,6 +15,9 @@ public:
     virtual void forward(const forwarding_account& account, const std::string& addresses,
                          const std::string& subject, const std::string& mimeText,
                          const std::string& kindName) = 0;
+    // Ends a forward in progress and fails every later one at once: the program is going away. Safe from
+    // any thread.
+    virtual void abort() {}
 };
 
 } // namespace mailbox

@@ -61,10 +61,10 @@ std::string angled(const std::string& address) {
 
 } // namespace
 
-SmtpClient::SmtpClient(const core::MailServerData& server, std::filesystem::path caFile)
+SmtpClient::SmtpClient(const core::MailServerData& server, std::filesystem::path caFile, smtp_limits limits)
     : address_((server.smtpSecurity == core::SmtpSecurity::Ssl ? "smtps://" : "smtp://") + server.smtpHost +
                ":" + std::to_string(server.smtpPort)),
-      security_(server.smtpSecurity), caFile_(std::move(caFile)) {}
+      security_(server.smtpSecurity), caFile_(std::move(caFile)), limits_(limits) {}
 
 void SmtpClient::usePassword(const std::string& user, const std::string& password) {
     user_ = user;
@@ -79,10 +79,15 @@ void SmtpClient::useBearer(const std::string& user, const std::string& accessTok
 }
 
 void SmtpClient::send(const std::string& from, const std::vector<std::string>& recipients,
-                      const std::string& message, const std::function<void(int)>& progress) {
+                      const std::string& message, const std::function<void(int)>& progress,
+                      const std::stop_token& abort) {
     web::CurlEasy curl;
     curl.verifyPeers(caFile_);
     curl.set(CURLOPT_URL, address_.c_str());
+    curl.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(limits_.reply.count()));
+    curl.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.reply.count()));
     curl.set(CURLOPT_USE_SSL,
              static_cast<long>(security_ == core::SmtpSecurity::Tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl.set(CURLOPT_USERNAME, user_.c_str());
@@ -110,7 +115,7 @@ void SmtpClient::send(const std::string& from, const std::vector<std::string>& r
     curl.set(CURLOPT_VERBOSE, 1L);
     curl.set(CURLOPT_DEBUGFUNCTION, &keepServerReply);
     curl.set(CURLOPT_DEBUGDATA, &state);
-    const CURLcode code = curl.perform();
+    const CURLcode code = curl.perform(abort);
     if (code != CURLE_OK)
         throw failure(curl.errorText(code), state.lastReply, code == CURLE_LOGIN_DENIED);
 }

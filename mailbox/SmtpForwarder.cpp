@@ -11,9 +11,9 @@ namespace mailbox {
 
 SmtpForwarder::SmtpForwarder(IForwardingEventObserver& observer, core::TrayIndicator& tray,
                              std::filesystem::path caFile,
-                             std::shared_ptr<const TokenRefresher> tokenRefresher)
+                             std::shared_ptr<const TokenRefresher> tokenRefresher, smtp_limits limits)
     : observer_(observer), tray_(tray), caFile_(std::move(caFile)),
-      tokenRefresher_(std::move(tokenRefresher)) {}
+      tokenRefresher_(std::move(tokenRefresher)), limits_(limits) {}
 
 void SmtpForwarder::forward(const forwarding_account& account, const std::string& addresses,
                             const std::string& subject, const std::string& mimeText,
@@ -60,7 +60,7 @@ void SmtpForwarder::sendRenewingToken(forwarding_account account, const std::str
 // its user name as entered and its password.
 void SmtpForwarder::send(const forwarding_account& account, const std::string& addresses,
                          const std::string& mimeText, const std::string& kindName) {
-    SmtpClient client(account.mailServer, caFile_);
+    SmtpClient client(account.mailServer, caFile_, limits_);
     if (account.login.oauth)
         client.useBearer(account.ownerAddress, account.login.accessToken);
     else
@@ -68,8 +68,9 @@ void SmtpForwarder::send(const forwarding_account& account, const std::string& a
     const ForwardedMail mail(mimeText, addresses, account.ownerAddress);
     SmtpCallback callback(tray_, kindName);
     callback.setReport(true);
-    client.send(account.ownerAddress, mail.recipients(), mail.text(),
-                [&callback](int percent) { callback.onPercentDone(percent); });
+    client.send(
+        account.ownerAddress, mail.recipients(), mail.text(),
+        [&callback](int percent) { callback.onPercentDone(percent); }, abort_.get_token());
 }
 
 } // namespace mailbox

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "mailbox/Forwarder.h"
+#include "mailbox/SmtpClient.h"
 #include "runtime/pruntime_error.h"
 
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 
 namespace core {
 class TrayIndicator;
@@ -22,10 +24,12 @@ public:
     // The observer and the tray must outlive this. tokenRefresher: renews a refused access token once;
     // empty for none.
     SmtpForwarder(IForwardingEventObserver& observer, core::TrayIndicator& tray, std::filesystem::path caFile,
-                  std::shared_ptr<const TokenRefresher> tokenRefresher = nullptr);
+                  std::shared_ptr<const TokenRefresher> tokenRefresher = nullptr, smtp_limits limits = {});
 
     void forward(const forwarding_account& account, const std::string& addresses, const std::string& subject,
                  const std::string& mimeText, const std::string& kindName) override;
+    // Safe from any thread.
+    void abort() override { abort_.request_stop(); }
 
 private:
     // Sends once more with a renewed token when the server refused the stored one.
@@ -40,6 +44,8 @@ private:
     core::TrayIndicator& tray_;
     std::filesystem::path caFile_;
     std::shared_ptr<const TokenRefresher> tokenRefresher_;
+    smtp_limits limits_;
+    std::stop_source abort_;
 };
 
 } // namespace mailbox

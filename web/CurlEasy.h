@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <filesystem>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -35,7 +36,12 @@ public:
     [[nodiscard]] CURL* get() const { return handle_; }
 
 private:
+    class Sockets;
+
+    void install();
+
     CURL* handle_;
+    std::unique_ptr<Sockets> sockets_; // the handle's open sockets, which an abort shuts down
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 

@@ -6,14 +6,18 @@
 #include "runtime/base64.h"
 #include "tests/mailbox/ForwardingEvents.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/HostilePeer.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/read_mail.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace mailbox {
 namespace {
@@ -238,6 +242,92 @@ TEST_F(SmtpForwarderTest, AMailThatCannotBeReaddressedIsReportedAsNotForwarded) 
 
     EXPECT_THAT(events.calls(), ElementsAre(std::string("failed:") + failure));
     EXPECT_EQ(server.receivedCount(), 0);
+}
+
+using testing_support::HostilePeer;
+using testing_support::waitFor;
+
+forwarding_account accountAt(const HostilePeer& peer) {
+    forwarding_account account;
+    account.login = {user, secretPassword, false, {}, {}};
+    account.mailServer.smtpHost = "127.0.0.1";
+    account.mailServer.smtpPort = peer.port();
+    account.mailServer.smtpSecurity = core::SmtpSecurity::None;
+    account.ownerAddress = owner;
+    return account;
+}
+
+// Runs one forward on a thread of its own, so that a test can wait for its end with a deadline.
+class ForwardInBackground {
+public:
+    ForwardInBackground(SmtpForwarder& forwarder, const forwarding_account& account)
+        : thread_([&forwarder, account, this] {
+              forwarder.forward(account, "first@example.com", "Skype chat with Bob", storedMail(),
+                                "Skype chat");
+              done_.store(true);
+          }) {}
+    ~ForwardInBackground() { thread_.join(); }
+    ForwardInBackground(const ForwardInBackground&) = delete;
+    ForwardInBackground& operator=(const ForwardInBackground&) = delete;
+
+    [[nodiscard]] bool done() const { return done_.load(); }
+
+private:
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+TEST(SmtpLimitsTest, EachWaitOnTheServerIsBoundedByHalfAMinute) {
+    EXPECT_EQ(smtp_limits{}.connect, std::chrono::seconds(30));
+    EXPECT_EQ(smtp_limits{}.reply, std::chrono::seconds(30));
+}
+
+// A server that stops answering fails the forward when its reply limit passes; the message was not
+// delivered, so the observer hears the failure as for any other.
+TEST_F(SmtpForwarderTest, AServerThatStopsAnsweringFailsTheForwardAtTheReplyLimit) {
+    struct row {
+        const char* name;
+        HostilePeer::behaviour peer;
+    };
+    for (const row& row : {row{"never greets", HostilePeer::behaviour::silent},
+                           row{"no verdict on the message", HostilePeer::behaviour::smtpStallAfterData}}) {
+        SCOPED_TRACE(row.name);
+        HostilePeer peer(row.peer);
+        SmtpForwarder forwarder(events, tray, {}, nullptr,
+                                {std::chrono::seconds(1), std::chrono::seconds(1)});
+        const size_t before = events.calls().size();
+        {
+            const ForwardInBackground forward(forwarder, accountAt(peer));
+            // Far below libcurl's own two minutes.
+            EXPECT_TRUE(waitFor([&] { return forward.done(); }, std::chrono::seconds(20)));
+        }
+        ASSERT_EQ(events.calls().size(), before + 1);
+        EXPECT_EQ(events.calls().back(), std::string("failed:") + failure);
+        EXPECT_TRUE(waitFor([&] { return peer.allClosed(); }));
+    }
+    EXPECT_THAT(log.lines(), Contains(testing::StartsWith("E ImapServer::doForward() SendEmail failed: ")));
+}
+
+// The program's end aborts the forward that waits on the server, and every later one fails at once.
+TEST_F(SmtpForwarderTest, AnAbortEndsTheForwardInProgressAndFailsLaterOnesAtOnce) {
+    HostilePeer peer(HostilePeer::behaviour::smtpStallAfterData);
+    SmtpForwarder forwarder(events, tray, {});
+    {
+        const ForwardInBackground forward(forwarder, accountAt(peer));
+        ASSERT_TRUE(waitFor([&] { return peer.received().find("\r\n.\r\n") != std::string::npos; }));
+
+        forwarder.abort();
+
+        // Far below the reply limit of 30 s.
+        EXPECT_TRUE(waitFor([&] { return forward.done(); }));
+    }
+    forwarder.forward(accountAt(peer), "first@example.com", "Skype chat with Bob", storedMail(),
+                      "Skype chat");
+
+    EXPECT_THAT(events.calls(),
+                ElementsAre(std::string("failed:") + failure, std::string("failed:") + failure));
+    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_TRUE(waitFor([&] { return peer.allClosed(); }));
 }
 
 TEST(SmtpCallbackTest, ReportsThePercentageOnTheTrayOnlyWhileAskedTo) {

@@ -33,11 +33,13 @@ def smtp_reply(line):
     verb = line[:4].upper()
     if verb == b"EHLO":
         return b"250-peer.invalid\r\n250 AUTH PLAIN\r\n"
-    if verb == b"AUTH":
-        return b"235 2.7.0 Accepted\r\n"
     if verb == b"DATA":
         return b"354 End data with <CR><LF>.<CR><LF>\r\n"
-    return b"250 OK\r\n"
+    if verb == b"AUTH" and len(line.split()) == 2:
+        return b"334 \r\n"
+    if verb in (b"MAIL", b"RCPT", b"RSET", b"NOOP", b"QUIT"):
+        return b"250 OK\r\n"
+    return b"235 2.7.0 Accepted\r\n"  # AUTH with its credentials, or them alone after a 334
 
 
 def smtp_stall_after_data(conn, received):
