@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -25,8 +26,7 @@ struct arguments {
 
 arguments parse(int argc, char** argv) {
     if (argc < 5)
-        throw std::invalid_argument(
-            "usage: varnolt-demo VARNOLT SKYPESIM SCENARIO FOLDER [--keep]");
+        throw std::invalid_argument("usage: varnolt-demo VARNOLT SKYPESIM SCENARIO FOLDER [--keep]");
     arguments parsed;
     parsed.options.varnolt = argv[1];
     parsed.options.skypesim = argv[2];
@@ -45,17 +45,35 @@ void printFiles(const demo::DemoSystem& system) {
     std::cout << "\nRecordings on disk (" << system.callFolder().string() << "):\n";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(system.callFolder()))
         if (entry.path().extension() == ".mp3")
-            std::cout << "  - " << entry.path().filename().string() << ", " << entry.file_size() << " bytes\n";
+            std::cout << "  - " << entry.path().filename().string() << ", " << entry.file_size()
+                      << " bytes\n";
     std::cout << "\nVarnolt's log:      " << system.logFile().string()
               << "\nVarnolt's settings: " << system.settingsFile().string() << "\n";
+}
+
+// The throwaway mailbox's certificate comes from a throwaway authority, which a mail client, openssl or
+// Varnolt's wizard trusts only when told to.
+void printTrustHint(const demo::DemoSystem& system) {
+    const auto& mailbox = system.mailbox();
+    const std::string caFile = mailbox.caFile().string();
+    std::cout << "The server's certificate is signed by the throwaway authority in\n  " << caFile << "\n"
+              << "Try it (then type: a1 LOGIN " << system.user() << " " << system.password() << "):\n"
+              << "  openssl s_client -connect " << mailbox.host() << ":" << mailbox.imapsPort()
+              << " -CAfile '" << caFile << "' -verify_ip " << mailbox.host()
+              << " -verify_return_error -quiet\n"
+              << "In a mail client: IMAP server " << mailbox.host() << ", port " << mailbox.imapsPort()
+              << ", SSL/TLS, normal password; import that file as a trusted certificate authority.\n"
+              << "Varnolt, and its wizard's Custom mail server, trust it through ca_file=" << caFile
+              << " in [CONNECTION] of " << system.settingsFile().string() << "\n";
 }
 
 void keepRunning(const demo::DemoSystem& system) {
     std::cout << "\nEverything keeps running. Connect a mail client to the demo mailbox:\n"
               << "  IMAP " << system.mailbox().host() << " port " << system.mailbox().imapPort()
               << " (or IMAPS port " << system.mailbox().imapsPort() << "), user " << system.user()
-              << ", password " << system.password() << "\n"
-              << "Varnolt's tray application talks on the bus " << system.busAddress() << "\n"
+              << ", password " << system.password() << "\n";
+    printTrustHint(system);
+    std::cout << "Varnolt's tray application talks on the bus " << system.busAddress() << "\n"
               << "Press Ctrl-C to stop everything." << std::endl;
     while (!interrupted)
         std::this_thread::sleep_for(200ms);
