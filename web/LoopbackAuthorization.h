@@ -5,7 +5,8 @@
 #include "web/OAuthSettings.h"
 #include "web/Pkce.h"
 
-#include <thread>
+#include <chrono>
+#include <memory>
 
 namespace web {
 
@@ -13,26 +14,25 @@ namespace web {
 // on 127.0.0.1 with the code, which is exchanged with the proof key of the request.
 class LoopbackAuthorization final : public AuthorizationFlow {
 public:
-    // Throws pruntime_error when no listener can be opened.
-    LoopbackAuthorization(IAuthorizationHandler& listener, OAuthSettings settings);
+    static constexpr std::chrono::minutes redirectLimit{5};
+
+    // Throws pruntime_error when no listener can be opened. redirectWait: how long the browser has to come
+    // back.
+    LoopbackAuthorization(IAuthorizationHandler& listener, OAuthSettings settings,
+                          std::chrono::milliseconds redirectWait = redirectLimit);
     ~LoopbackAuthorization() override;
 
     // Opens the browser on the provider's page for the address and waits for the redirect in the background.
     void authorize(const std::string& address);
 
 protected:
-    void stop() override;
+    void stop() override {}
 
 private:
-    [[nodiscard]] std::string authorizationAddress(const std::string& address) const;
-    void waitForRedirect(std::stop_token stop);
-    void exchange(const std::string& target);
+    class Redirect;
 
-    OAuthSettings settings_;
-    Pkce pkce_;
-    LoopbackListener redirectListener_;
-    std::string redirectUri_; // URL-encoded, in the same form in both requests
-    std::jthread worker_;
+    std::shared_ptr<Redirect> redirect_; // shared with the waiting thread, which may outlive this
+    std::chrono::milliseconds redirectWait_;
 };
 
 } // namespace web

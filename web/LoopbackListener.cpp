@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stop_token>
@@ -29,19 +30,36 @@ void sendAll(int connection, const std::string& text) {
     }
 }
 
-// The target of the request line "GET <target> HTTP/1.1", once the line is complete.
-std::optional<std::string> requestTarget(const std::string& head) {
+struct request_line {
+    std::string method;
+    std::string target;
+};
+
+// The method and target of the request line "GET <target> HTTP/1.1", once the line is complete.
+std::optional<request_line> requestLine(const std::string& head) {
     const size_t lineEnd = head.find("\r\n");
     const size_t targetStart = head.find(' ');
     if (lineEnd == std::string::npos || targetStart == std::string::npos || targetStart > lineEnd)
         return std::nullopt;
     const size_t targetEnd = head.find(' ', targetStart + 1);
-    return head.substr(targetStart + 1, std::min(targetEnd, lineEnd) - targetStart - 1);
+    return request_line{head.substr(0, targetStart),
+                        head.substr(targetStart + 1, std::min(targetEnd, lineEnd) - targetStart - 1)};
 }
 
-std::string pageResponse(const std::string& page) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-           std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+std::string response(const std::string& status, const std::string& page) {
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(page.size()) +
+           "\r\nConnection: close\r\n\r\n" + page;
+}
+
+// Running out of descriptors or memory passes; the pending connection stays queued meanwhile.
+bool isShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+int pollTimeout(LoopbackListener::clock::time_point until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - LoopbackListener::clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
 } // namespace
@@ -68,7 +86,9 @@ LoopbackListener::~LoopbackListener() {
     close();
 }
 
-std::optional<std::string> LoopbackListener::takeRequest(std::stop_token stop, const std::string& page) {
+std::optional<std::string> LoopbackListener::takeRequest(std::stop_token stop, clock::time_point deadline,
+                                                         const target_check& isAwaited,
+                                                         const std::string& page) {
     std::optional<std::string> target;
     {
         const std::stop_callback wake(stop, [this] {
@@ -77,8 +97,9 @@ std::optional<std::string> LoopbackListener::takeRequest(std::stop_token stop, c
         });
         // Browsers open connections ahead of need: a silent one must not hold up the redirect on another.
         std::vector<connection> connections;
-        while (!target && !stop.stop_requested() && waitForTraffic(connections))
-            target = serveReadable(connections, page);
+        while (!target && !stop.stop_requested() && clock::now() < deadline &&
+               waitForTraffic(connections, deadline))
+            target = serveReadable(connections, isAwaited, page);
         for (const connection& open : connections)
             ::close(open.descriptor);
     }
@@ -86,23 +107,36 @@ std::optional<std::string> LoopbackListener::takeRequest(std::stop_token stop, c
     return target;
 }
 
-bool LoopbackListener::waitForTraffic(std::vector<connection>& connections) const {
-    std::vector<pollfd> watched{{socket_, POLLIN, 0}, {wakeUp_, POLLIN, 0}};
+bool LoopbackListener::waitForTraffic(std::vector<connection>& connections, clock::time_point deadline) {
+    const bool accepting = clock::now() >= acceptPausedUntil_;
+    std::vector<pollfd> watched{{wakeUp_, POLLIN, 0}, {accepting ? socket_ : -1, POLLIN, 0}};
     for (connection& open : connections)
         watched.push_back({open.descriptor, POLLIN, 0});
-    if (::poll(watched.data(), watched.size(), -1) < 0)
+    if (::poll(watched.data(), watched.size(), pollTimeout(accepting ? deadline : acceptPausedUntil_)) < 0)
         return errno == EINTR;
     for (size_t i = 0; i < connections.size(); ++i)
         connections[i].readable = watched[i + 2].revents != 0;
-    if (watched[0].revents != 0)
-        if (const int accepted = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC); accepted >= 0)
-            connections.push_back({accepted, {}, false});
+    if (watched[1].revents != 0)
+        accept(connections);
     return true;
 }
 
-// The target of the first complete request line, answered with the page; connections that ended or sent
-// too much without one are dropped.
+void LoopbackListener::accept(std::vector<connection>& connections) {
+    if (connections.size() >= maxConnections) {
+        ::close(connections.front().descriptor);
+        connections.erase(connections.begin());
+    }
+    const int accepted = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted >= 0)
+        connections.push_back({accepted, {}, false});
+    else if (isShortage(errno))
+        acceptPausedUntil_ = clock::now() + acceptPause;
+}
+
+// The target of the first awaited request, answered with the page; any other request is refused, and
+// connections that ended or sent too much without a request line are dropped.
 std::optional<std::string> LoopbackListener::serveReadable(std::vector<connection>& connections,
+                                                           const target_check& isAwaited,
                                                            const std::string& page) const {
     for (auto open = connections.begin(); open != connections.end();) {
         if (!open->readable) {
@@ -113,11 +147,14 @@ std::optional<std::string> LoopbackListener::serveReadable(std::vector<connectio
         const ssize_t received = ::recv(open->descriptor, buffer, sizeof buffer, 0);
         if (received > 0)
             open->head.append(buffer, static_cast<size_t>(received));
-        if (auto target = requestTarget(open->head)) {
-            sendAll(open->descriptor, pageResponse(page));
-            return target;
+        const auto line = requestLine(open->head);
+        if (line && line->method == "GET" && isAwaited(line->target)) {
+            sendAll(open->descriptor, response("200 OK", page));
+            return line->target;
         }
-        if (received > 0 && open->head.size() < maxRequestHead) {
+        if (line)
+            sendAll(open->descriptor, response("400 Bad Request", "<!DOCTYPE html><p>Bad request</p>"));
+        else if (received > 0 && open->head.size() < maxRequestHead) {
             ++open;
             continue;
         }

@@ -29,7 +29,7 @@ std::string extractField(const std::string& body, const std::string& name) {
 OAuth::OAuth(OAuthSettings settings) : settings_(std::move(settings)) {}
 
 OAuthTokens OAuth::getAccessToken(const std::string& code, const std::string& redirectUri,
-                                  const std::string& codeVerifier) const {
+                                  const std::string& codeVerifier, const std::stop_token& abort) const {
     runtime::logDebug("OAuth::getAccessToken() requesting...");
     try {
         std::string body = runtime::formatText(
@@ -37,7 +37,7 @@ OAuthTokens OAuth::getAccessToken(const std::string& code, const std::string& re
             code.c_str(), settings_.clientId.c_str(), settings_.clientSecret.c_str(), redirectUri.c_str());
         if (!codeVerifier.empty())
             body += "&code_verifier=" + codeVerifier;
-        const std::string answer = postTokenRequest(body);
+        const std::string answer = postTokenRequest(body, abort);
         OAuthTokens tokens{extractField(answer, "access_token"), extractField(answer, "refresh_token")};
         runtime::logDebug("OAuth::getAccessToken() success");
         return tokens;
@@ -62,14 +62,15 @@ std::string OAuth::refreshAccessToken(const std::string& refreshToken) const {
     }
 }
 
-std::string OAuth::postTokenRequest(const std::string& body) const {
+// A token answer is a few hundred bytes; the default answer limit is plenty.
+std::string OAuth::postTokenRequest(const std::string& body, const std::stop_token& abort) const {
     const auto session = Internet::open("Varnolt", {}, settings_.caFile);
     session->setConnectTimeout(exchangeTimeoutMs);
     session->setSendTimeout(exchangeTimeoutMs);
     const auto request = session->connect(settings_.tokenHost, {}, {})->openPost("/oauth2/v3/token");
     request->addHeader("Content-type: application/x-www-form-urlencoded");
     request->setBody(body);
-    request->send();
+    request->send(abort);
     if (request->statusCode() != 200)
         throw OAuthException(runtime::formatText("getAccessToken: bad response, code: %d, response: %s",
                                                  request->statusCode(), request->readBody().c_str()));

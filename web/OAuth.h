@@ -2,6 +2,7 @@
 
 #include "web/OAuthSettings.h"
 
+#include <stop_token>
 #include <string>
 
 namespace web {
@@ -16,16 +17,18 @@ class OAuth {
 public:
     explicit OAuth(OAuthSettings settings);
 
-    // The code as the browser handed it over. redirectUri and codeVerifier are those of the authorisation
-    // request (the verifier empty when it carried no PKCE challenge). Throws OAuthException, or
-    // Internet::exception when no answer could be had.
+    // The code as it goes into the request body. redirectUri and codeVerifier are those of the
+    // authorisation request (the verifier empty when it carried no PKCE challenge). Throws OAuthException,
+    // or Internet::exception when no answer could be had or a stop was requested on abort.
     [[nodiscard]] OAuthTokens getAccessToken(const std::string& code, const std::string& redirectUri,
-                                             const std::string& codeVerifier = {}) const;
+                                             const std::string& codeVerifier = {},
+                                             const std::stop_token& abort = {}) const;
     // A new access token for a stored refresh token; same failures.
     [[nodiscard]] std::string refreshAccessToken(const std::string& refreshToken) const;
 
 private:
-    [[nodiscard]] std::string postTokenRequest(const std::string& body) const;
+    [[nodiscard]] std::string postTokenRequest(const std::string& body,
+                                               const std::stop_token& abort = {}) const;
 
     OAuthSettings settings_;
 };

@@ -3,9 +3,12 @@
 #include "runtime/log.h"
 #include "runtime/os_info.h"
 #include "runtime/pruntime_error.h"
+#include "runtime/text_codecs.h"
 #include "web/BrowserLaunch.h"
 #include "web/OAuth.h"
 #include "web/X11WindowTitles.h"
+
+#include <thread>
 
 namespace web {
 namespace {
@@ -32,7 +35,8 @@ void TitleAuthorization::authorizeToken(const std::string& address) {
         settings_.authorizationHost +
         runtime::formatText(
             "/o/oauth2/auth?login_hint=%s&scope=%s&redirect_uri=%s&response_type=code&client_id=%s",
-            address.c_str(), settings_.scope.c_str(), outOfBandRedirect, settings_.clientId.c_str());
+            runtime::urlEncode(address).c_str(), settings_.scope.c_str(), outOfBandRedirect,
+            settings_.clientId.c_str());
     // A browser that does not start leaves the poll running until the user gives up.
     BrowserLaunch::choose(runtime::defaultBrowserCommand()).open(page);
     runtime::logInfo("OAuthorizationHelper::authorizeToken() browser launched: %s", page.c_str());
@@ -47,30 +51,30 @@ std::optional<std::string> TitleAuthorization::codeFromTitle(const std::string& 
     return code;
 }
 
+// A code found before the stop may still be being exchanged; its outcome is no longer told.
 void TitleAuthorization::stop() {
     takeTimer().cancel();
-    // A code found before the stop is still being exchanged; its outcome is no longer told.
-    const std::lock_guard wait(exchanging_);
 }
 
 void TitleAuthorization::pollBrowserTitle() {
     for (const auto& window : X11WindowTitles::topLevelWindows())
         if (const auto code = codeFromTitle(window.title)) {
-            const std::lock_guard exchangeRunning(exchanging_);
             // Removed before the slow exchange, so that it never starts twice.
             takeTimer().cancel();
-            exchange(window.id, *code);
+            std::thread(exchange, outcome(), settings_, window.id, *code).detach();
             return;
         }
 }
 
-void TitleAuthorization::exchange(uint32_t window, const std::string& code) {
+void TitleAuthorization::exchange(const std::shared_ptr<Outcome>& outcome, const OAuthSettings& settings,
+                                  uint32_t window, const std::string& code) {
     try {
         X11WindowTitles::close(window);
-        const OAuthTokens tokens = OAuth(settings_).getAccessToken(code, outOfBandRedirect);
-        succeed(tokens.accessToken, tokens.refreshToken);
+        const OAuthTokens tokens =
+            OAuth(settings).getAccessToken(code, outOfBandRedirect, {}, outcome->abandoned());
+        outcome->succeed(tokens.accessToken, tokens.refreshToken);
     } catch (const std::exception& failure) {
-        fail(failure.what());
+        outcome->fail(failure.what());
     }
 }
 

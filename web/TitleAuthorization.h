@@ -30,13 +30,14 @@ protected:
 
 private:
     void pollBrowserTitle();
-    void exchange(uint32_t window, const std::string& code);
+    // On a thread of its own, which a cancelled flow does not wait for.
+    static void exchange(const std::shared_ptr<Outcome>& outcome, const OAuthSettings& settings,
+                         uint32_t window, const std::string& code);
     [[nodiscard]] runtime::timer_registration takeTimer();
 
     OAuthSettings settings_;
     std::mutex timerLock_; // the poll and stop() both take the registration
     runtime::timer_registration pollTimer_;
-    std::mutex exchanging_; // held by the poll while a found code is exchanged
 };
 
 } // namespace web

@@ -2,6 +2,7 @@
 
 #include "tests/support/AuthorizationOutcomes.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/HostilePeer.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/StandInBrowser.h"
 #include "tests/support/X11TestWindows.h"
@@ -14,6 +15,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace web {
 namespace {
@@ -77,6 +80,11 @@ protected:
     static void SetUpTestSuite() { const CurlEasy start; }
 };
 
+class TitleFlowCancelTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { const CurlEasy start; }
+};
+
 // The test plays the window manager: it lists the windows and receives the close requests.
 TEST_P(TitleFlowTest, TheFirstCompletionWindowIsClosedAndItsCodeExchanged) {
     const title_case& row = GetParam();
@@ -114,7 +122,7 @@ TEST_P(TitleFlowTest, TheFirstCompletionWindowIsClosedAndItsCodeExchanged) {
               "&client_secret=Tr8kWq2NvXb7LmYc4GsPa9Hj&redirect_uri=urn:ietf:wg:oauth:2.0:oob:auto");
     EXPECT_EQ(requests.front().target,
               "/accounts/o/oauth2/"
-              "auth?login_hint=john@gmail.com&scope=https%3A%2F%2Fmail.google.com%2F&redirect_uri="
+              "auth?login_hint=john%40gmail.com&scope=https%3A%2F%2Fmail.google.com%2F&redirect_uri="
               "urn:ietf:wg:oauth:2.0:oob:auto&response_type=code&client_id=11111111111-abc.apps.example");
     EXPECT_TRUE(log.contains("I OAuthorizationHelper::authorizeToken() browser launched: " +
                              server.baseAddress() + requests.front().target.substr(1)));
@@ -133,6 +141,38 @@ INSTANTIATE_TEST_SUITE_P(
         title_case{"NoRefreshToken", 200, R"({"access_token": "ya29.title-A"})",
                    R"(failed: getAccessToken: cannot find "refresh_token" param)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The exchange runs on the timer pool's thread in the design; Cancel must not wait for it there either.
+TEST_F(TitleFlowCancelTest, CancelDuringTheTokenExchangeReturnsAtOnceAndAbandonsTheExchange) {
+    testing_support::XvfbDisplay display;
+    testing_support::X11TestWindows windows;
+    windows.add("Success code=4/first - Google Chrome", false);
+    testing_support::HttpsServer server;
+    server.respond("/accounts/o/oauth2/auth", 200, "OK", "<html>Grant access?</html>");
+    testing_support::HostilePeer tokenServer(testing_support::HostilePeer::behaviour::silent);
+    testing_support::StandInBrowser browser("ignore", server.caFile());
+    testing_support::AuthorizationOutcomes outcomes;
+    OAuthSettings settings;
+    settings.flow = OAuthSettings::Flow::title;
+    settings.authorizationHost = server.baseAddress() + "accounts";
+    settings.tokenHost = tokenServer.address("http");
+    settings.caFile = server.caFile();
+    OAuthorizationHelper helper(outcomes, settings);
+    helper.start("john@gmail.com");
+    ASSERT_TRUE(waitFor([&] { return tokenServer.connections() == 1; }));
+
+    std::atomic<bool> returned = false;
+    std::thread cancelling([&] {
+        helper.cancel();
+        returned.store(true);
+    });
+    // Far below the exchange's own limit of 20 s.
+    EXPECT_TRUE(waitFor([&] { return returned.load(); }, std::chrono::seconds(5)));
+    cancelling.join();
+
+    EXPECT_THAT(outcomes.calls(), ElementsAre("failed: The authorization in the web browser was cancelled."));
+    EXPECT_TRUE(waitFor([&] { return tokenServer.allClosed(); }, std::chrono::seconds(5)));
+}
 
 } // namespace
 } // namespace web
