@@ -75,4 +75,7 @@ inline constexpr const char* outFile = "outfile";
 inline constexpr const char* contactsSection = "CONTACTS";
 inline constexpr const char* profilesSection = "PROFILES";
 
+// In CONNECTION: the mailbox owner's address, for a custom server whose login name is not an address.
+inline constexpr const char* mailAddress = "mail_address";
+
 } // namespace core::settings_keys

@@ -212,7 +212,10 @@ void ImapServer::logIn(const Event& request, bool reacknowledge) {
         policy_.reset();
         policy_ = createImapPolicy(login_.mailServer.provider, client_);
         messageIds_ = std::make_unique<MessageIdIndex>(client_);
-        ownerAddress_ = mailboxAddress(login_.login.user, login_.mailServer.domain);
+        const bool loginIsAddress = login_.login.user.find('@') != std::string::npos;
+        ownerAddress_ = loginIsAddress || options_.mailAddress.empty()
+                            ? mailboxAddress(login_.login.user, login_.mailServer.domain)
+                            : options_.mailAddress;
         connect();
         policy_->beforeLogin(login_.login);
         if (const auto failure = safeLogin()) {

@@ -47,6 +47,9 @@ struct imap_server_options {
     // When positive, the chat active period in seconds instead of the choice list's, and queued chats are
     // checked at least that often.
     int32_t chatActivePeriodSeconds = 0;
+    // The owner's address when the login name is not one (a custom server's plain login); empty: the login
+    // name with the mail domain.
+    std::string mailAddress;
 };
 
 // The mailbox as the core's storage: one worker thread with one IMAP connection carries out every

@@ -2,6 +2,7 @@
 
 #include "core/FileServer.h"
 #include "core/NullServer.h"
+#include "core/SettingsKeys.h"
 #include "core/TrayIndicator.h"
 #include "mailbox/ImapServer.h"
 #include "mailbox/ImapServerPoolTimers.h"
@@ -16,6 +17,8 @@ std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings,
                                                mailbox::IForwardingEventObserver& forwardingObserver) {
     mailbox::imap_server_options options;
     options.caFile = settings.getCaFile();
+    if (settings.getMailServer().provider == core::MailProvider::Custom)
+        options.mailAddress = settings.getConnectionText(core::settings_keys::mailAddress);
     options.chatActivePeriodSeconds = settings.getChatActiveSeconds();
     // A renewed access token replaces the stored one, so later logins start with it.
     options.tokenRefresher = std::make_shared<mailbox::TokenRefresher>(

@@ -32,6 +32,15 @@ bool SkypeProperties::isShowTrayIcon() {
     return readBool(keys::otherSection, keys::showTrayIcon, true);
 }
 
+std::string SkypeProperties::getMailAddress() {
+    return getConnectionText(keys::mailAddress);
+}
+
+void SkypeProperties::setMailAddress(const std::string& address) {
+    writeText(keys::connectionSection, keys::mailAddress, address);
+    save();
+}
+
 int32_t SkypeProperties::getQuality() {
     return readInt(keys::callHistorySection, keys::quality, 1);
 }

@@ -21,6 +21,9 @@ public:
     [[nodiscard]] bool isRecordLocally();
     void setRecordTargets(bool toMailbox, bool onDisk);
     [[nodiscard]] bool isShowTrayIcon();
+    // The owner's address for a custom server whose login name is not an address; empty when not given.
+    [[nodiscard]] std::string getMailAddress();
+    void setMailAddress(const std::string& address);
     // The MP3 quality index (0 low, 1 medium, 2 high).
     [[nodiscard]] int32_t getQuality();
     void setQuality(int32_t quality);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 class QButtonGroup;
 class QCheckBox;
@@ -13,6 +15,14 @@ class QLineEdit;
 class QSpinBox;
 
 namespace ui {
+
+// What the dialog edits: the server record, the certificates trusted for it, and the owner's address for a
+// login name that is not one.
+struct CustomServer {
+    core::MailServerData server;
+    std::filesystem::path caFile;
+    std::string mailAddress;
+};
 
 // The IMAP and SMTP settings of a self-hosted mail server, with the certificate file that vouches for
 // its TLS certificate when no public authority does.
@@ -22,7 +32,10 @@ public:
     explicit CCustomServerDlg(QWidget* owner = nullptr);
 
     // Shows the record; on OK it takes the edited values and returns true, on Cancel it stays as it was.
-    bool edit(core::MailServerData& server, std::filesystem::path& caFile);
+    bool edit(CustomServer& custom);
+
+    // OK closes only a dialog whose values can work; otherwise it tells what is wrong at the field.
+    void accept() override;
 
     // The attachment limit is shown in MB and stored as the largest byte count below that many MB.
     [[nodiscard]] static int32_t bytesFromMegabytes(int megabytes);
@@ -31,8 +44,10 @@ public:
 private:
     void showEvent(QShowEvent* event) override;
     void buildControls();
-    void fill(const core::MailServerData& server, const std::filesystem::path& caFile);
-    void read(core::MailServerData& server, std::filesystem::path& caFile) const;
+    void fill(const CustomServer& custom);
+    void read(CustomServer& custom) const;
+    // The first value that cannot work, with the field to correct.
+    [[nodiscard]] std::optional<std::pair<QString, QWidget*>> firstProblem() const;
     void pickCaFile();
 
     QLineEdit* imapAddress_;
@@ -43,6 +58,7 @@ private:
     QSpinBox* smtpPort_;
     QButtonGroup* smtpSecurity_;
     QLineEdit* caFile_;
+    QLineEdit* mailAddress_;
 };
 
 } // namespace ui

@@ -144,6 +144,7 @@ void CLoginPage::load() {
     firstRun_ = settings().isFirstRun();
     connection_ = settings().getMailServer();
     caFile_ = settings().getCaFile();
+    mailAddress_ = settings().getMailAddress();
     provider_->setCurrentIndex(static_cast<int>(connection_.provider));
     applyProviderLayout();
 }
@@ -180,12 +181,12 @@ void CLoginPage::enablePassword() {
 
 void CLoginPage::editCustomServer() {
     CCustomServerDlg dialog(QApplication::activeWindow());
-    core::MailServerData edited = connection_;
-    std::filesystem::path caFile = caFile_;
-    if (!dialog.edit(edited, caFile))
+    CustomServer edited{connection_, caFile_, mailAddress_};
+    if (!dialog.edit(edited))
         return;
-    connection_ = edited;
-    caFile_ = caFile;
+    connection_ = edited.server;
+    caFile_ = edited.caFile;
+    mailAddress_ = edited.mailAddress;
 }
 
 void CLoginPage::openSealInformation() {
@@ -193,11 +194,15 @@ void CLoginPage::openSealInformation() {
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(sealInformationPage) + fromUtf8(host)));
 }
 
-std::optional<QString> CLoginPage::validationError(MailProvider type, const QString& user) {
+std::optional<QString> CLoginPage::validationError(MailProvider type, const QString& user,
+                                                   const QString& customAddress) {
     if (type != MailProvider::Offline && user.isEmpty())
         return QStringLiteral("This field cannot be empty");
-    if ((type == MailProvider::GoogleApps || type == MailProvider::Custom) && !user.contains(u'@'))
+    if (type == MailProvider::GoogleApps && !user.contains(u'@'))
         return QStringLiteral("Invalid email address\nExample: ") + QString::fromUtf8(exampleAddress);
+    if (type == MailProvider::Custom && !user.contains(u'@') && customAddress.isEmpty())
+        return QStringLiteral("This username is not an email address:\nplease enter your email address in "
+                              "the server settings (Edit...)");
     const QString primary = QStringLiteral("@") + fromUtf8(core::fixedMailServer(MailProvider::Gmail).domain);
     const QString alternative = QStringLiteral("@") + QString::fromUtf8(gmailAlternativeDomain);
     if (type == MailProvider::Gmail && user.contains(u'@') && !user.contains(primary, Qt::CaseInsensitive) &&
@@ -208,7 +213,8 @@ std::optional<QString> CLoginPage::validationError(MailProvider type, const QStr
 
 // A broken rule shows at the field, where the user types the correction.
 bool CLoginPage::validate() {
-    const std::optional<QString> error = validationError(provider(), user_->text().trimmed());
+    const std::optional<QString> error =
+        validationError(provider(), user_->text().trimmed(), QString::fromStdString(mailAddress_));
     if (!error)
         return true;
     user_->setFocus();
@@ -238,21 +244,28 @@ void CLoginPage::saveLogin() {
         {user_->text().trimmed().toStdString(), password_->text().toStdString(), browser, {}, {}});
     connection_.provider = provider();
     settings().setMailServer(connection_);
-    if (connection_.provider == MailProvider::Custom)
+    if (connection_.provider == MailProvider::Custom) {
         settings().setCaFile(caFile_);
+        settings().setMailAddress(mailAddress_);
+    }
 }
 
 CLoginPage::StoredLogin CLoginPage::storedLogin() {
-    return {settings().getLogin(), settings().getMailServer(),
-            settings().getMailServerFor(MailProvider::Custom), settings().getCaFile(),
+    return {settings().getLogin(),
+            settings().getMailServer(),
+            settings().getMailServerFor(MailProvider::Custom),
+            settings().getCaFile(),
+            settings().getMailAddress(),
             settings().isNotifyMe()};
 }
 
 void CLoginPage::restoreLogin(const StoredLogin& stored) {
     settings().setNotifyMe(stored.notifyMe);
     settings().setLogin(stored.login);
-    if (connection_.provider == MailProvider::Custom)
+    if (connection_.provider == MailProvider::Custom) {
         settings().setMailServer(stored.customServer);
+        settings().setMailAddress(stored.mailAddress);
+    }
     settings().setMailServer(stored.mailServer);
     settings().setCaFile(stored.caFile);
 }
@@ -339,6 +352,8 @@ std::string CLoginPage::fullAddress() {
     const std::string user = user_->text().trimmed().toStdString();
     if (user.find('@') != std::string::npos)
         return user;
+    if (provider() == MailProvider::Custom && !mailAddress_.empty())
+        return mailAddress_;
     return user + "@" + settings().getMailServer().domain;
 }
 

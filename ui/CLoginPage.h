@@ -45,9 +45,10 @@ public:
     bool validatePage() override;
     [[nodiscard]] int nextId() const override;
 
-    // The text of the first rule that the user name breaks for the provider, if any.
-    [[nodiscard]] static std::optional<QString> validationError(core::MailProvider provider,
-                                                                const QString& user);
+    // The text of the first rule that the user name breaks for the provider, if any. A custom server takes
+    // any login name, but one that is not an address needs the owner's address in the server's settings.
+    [[nodiscard]] static std::optional<QString>
+    validationError(core::MailProvider provider, const QString& user, const QString& customAddress = {});
 
     void onLoginFailed(const std::string& error) override;
     void onLoginSucceeded() override;
@@ -69,6 +70,7 @@ private:
         core::MailServerData mailServer;
         core::MailServerData customServer;
         std::filesystem::path caFile;
+        std::string mailAddress;
         bool notifyMe = false;
     };
     // After a failure the settings under test stay, or the login was refused and the old ones come back.
@@ -114,6 +116,7 @@ private:
     QToolButton* seal_;
     core::MailServerData connection_;
     std::filesystem::path caFile_;
+    std::string mailAddress_;
     bool storedBrowserFlag_ = false;
     bool firstRun_ = false;
     QString lastError_;

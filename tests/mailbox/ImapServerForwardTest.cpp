@@ -43,8 +43,8 @@ protected:
     }
 
     // A worker logged in to the test's Dovecot user that forwards through an SMTP server which knows the
-    // user with the given password.
-    void startWith(const std::string& smtpPassword) {
+    // user with the given password; mailAddress is the owner's address given for the plain login name.
+    void startWith(const std::string& smtpPassword, const std::string& mailAddress = {}) {
         smtp_ = std::make_unique<SmtpServer>(
             SmtpServer::options{SmtpServer::security::StartTls, user_, smtpPassword, {}});
         core::MailServerData mailServer = custom(false);
@@ -55,6 +55,7 @@ protected:
         imap_server_options options = trustingTheTestCa();
         options.forwarder = std::make_shared<SmtpForwarder>(events_, forwardingTray_, smtp_->caFile());
         options.measureDuration = [](const std::filesystem::path&) { return 100; };
+        options.mailAddress = mailAddress;
         rig_ = std::make_unique<mailbox_testing::WorkerRig>(mailServer, std::move(options));
         rig_->server->login({user_, password, false, {}, {}}, false);
         ASSERT_TRUE(rig_->reaches(StatusCode::LoggedIn)) << rig_->server->getStatus().text;
@@ -165,6 +166,24 @@ TEST_F(ImapServerForwardTest, AStoredRecordingIsForwardedWithItsAttachmentButIts
     const auto stored = storedCopy("Skype calls");
     expectForwardedCopyOf(stored, 1, "friend@example.com");
     EXPECT_EQ(stored.back(), "part audio/mpeg solo.mp3 " + testing_support::sha256Of(recordingFile()));
+}
+
+// A self-hosted server's plain login name is no address; the one given for the server is the stored mail's
+// recipient and the forwarded mail's sender.
+TEST_F(ImapServerForwardTest, APlainLoginNameTakesTheOwnersAddressGivenForTheServer) {
+    startWith(password, "owner@example.org");
+    rig_->server->saveChats({chat("friend@example.com")});
+    ASSERT_TRUE(forwardCalls(1));
+
+    const auto stored = storedCopy("Skype chats");
+    EXPECT_THAT(stored, testing::Contains("To: owner@example.org"));
+    const auto forwarded = testing_support::readMail(smtp_->messageFile(1));
+    ASSERT_FALSE(forwarded.empty());
+    EXPECT_EQ(forwarded[0], "From: owner@example.org");
+    std::ifstream envelope(smtp_->envelopeFile(1));
+    const std::string envelopeText((std::istreambuf_iterator<char>(envelope)),
+                                   std::istreambuf_iterator<char>());
+    EXPECT_THAT(envelopeText, HasSubstr(R"("from": "owner@example.org")"));
 }
 
 TEST_F(ImapServerForwardTest, AFailedForwardTellsTheObserverAndKeepsTheStoredChat) {

@@ -32,6 +32,7 @@ TEST(CLoginPageValidationTest, TheUserNameMustFitTheProvider) {
         MailProvider provider;
         const char* user;
         std::optional<const char*> error;
+        const char* customAddress = "";
     } rows[] = {
         {"Gmail local part", MailProvider::Gmail, "john.smith", std::nullopt},
         {"Gmail primary domain", MailProvider::Gmail, "john@gmail.com", std::nullopt},
@@ -41,14 +42,19 @@ TEST(CLoginPageValidationTest, TheUserNameMustFitTheProvider) {
         {"Google Apps without @", MailProvider::GoogleApps, "john",
          "Invalid email address\nExample: john.smith@example.com"},
         {"Google Apps address", MailProvider::GoogleApps, "john@example.com", std::nullopt},
-        {"custom without @", MailProvider::Custom, "saver",
-         "Invalid email address\nExample: john.smith@example.com"},
+        {"custom plain login without an address", MailProvider::Custom, "saver",
+         "This username is not an email address:\nplease enter your email address in the server settings "
+         "(Edit...)"},
+        {"custom plain login with an address", MailProvider::Custom, "saver", std::nullopt,
+         "saver@example.org"},
+        {"custom address as login", MailProvider::Custom, "saver@example.org", std::nullopt},
         {"empty", MailProvider::Yahoo, "", "This field cannot be empty"},
         {"offline needs no name", MailProvider::Offline, "", std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto error = CLoginPage::validationError(row.provider, QString::fromUtf8(row.user));
+        const auto error = CLoginPage::validationError(row.provider, QString::fromUtf8(row.user),
+                                                       QString::fromUtf8(row.customAddress));
         ASSERT_EQ(error.has_value(), row.error.has_value());
         if (error) {
             EXPECT_EQ(error->toStdString(), *row.error);
@@ -107,6 +113,35 @@ TEST_F(CLoginPageTest, ALoginTheMailboxAndSkypeAcceptEndsOnTheStatusPage) {
     ASSERT_TRUE(testing_support::waitFor([&] { return !https.requests().empty(); }));
     EXPECT_THAT(https.requests()[0].target,
                 testing::StartsWith("/register?user=saver%40example.com&notify=1"));
+}
+
+// Dovecot, like most self-hosted servers, logs in with a plain name; the address the mail needs is asked
+// for in the server's dialog and is the one the account is registered with.
+TEST_F(CLoginPageTest, ACustomServerLogsInWithAPlainNameAndUsesTheAddressGiven) {
+    dovecot.addUser("demo", password);
+    addSkype();
+    openWizard(COptionsWizard::loginPage);
+    choose(MailProvider::Custom);
+    ui_testing::whenShown<CCustomServerDlg>([&](CCustomServerDlg& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("imapAddress"))
+            ->setText(QString::fromStdString(dovecot.host()));
+        dialog.findChild<QSpinBox*>(QStringLiteral("imapPort"))->setValue(dovecot.imapsPort());
+        dialog.findChild<QLineEdit*>(QStringLiteral("caFile"))
+            ->setText(QString::fromStdString(dovecot.caFile().string()));
+        dialog.findChild<QLineEdit*>(QStringLiteral("mailAddress"))
+            ->setText(QStringLiteral("demo@example.org"));
+        dialog.accept();
+    });
+    find<QPushButton>("editCustomServer").click();
+    find<QLineEdit>("user").setText(QStringLiteral("demo"));
+    find<QLineEdit>("password").setText(QString::fromLatin1(password));
+    next();
+    ASSERT_TRUE(processUntil([&] { return wizard->currentId() == COptionsWizard::statusPage; }));
+    skype::SkypeProperties stored(settingsPath.string());
+    EXPECT_EQ(stored.getLogin().user, "demo");
+    EXPECT_EQ(stored.getMailAddress(), "demo@example.org");
+    ASSERT_TRUE(testing_support::waitFor([&] { return !https.requests().empty(); }));
+    EXPECT_THAT(https.requests()[0].target, testing::StartsWith("/register?user=demo%40example.org&"));
 }
 
 TEST_F(CLoginPageTest, ARejectedPasswordShowsTheMailboxErrorAndStays) {

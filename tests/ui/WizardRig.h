@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -102,6 +103,32 @@ protected:
             clipped.push_back((label ? label->text() : button->text()).toStdString());
     }
     return clipped;
+}
+
+// The Alt keys that more than one visible control of the window answers to, and the labels that show their
+// "&" because no field is their buddy.
+[[nodiscard]] inline std::vector<std::string> mnemonicProblems(const QWidget& window) {
+    std::map<QChar, QStringList> owners;
+    std::vector<std::string> problems;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (!widget->isVisible() || (!label && !button))
+            continue;
+        const QString text = label ? label->text() : button->text();
+        const QString plain = QString(text).replace(QStringLiteral("&&"), QString());
+        const qsizetype at = plain.indexOf(u'&');
+        if (at < 0 || at + 1 >= plain.size())
+            continue;
+        if (label && !label->buddy())
+            problems.push_back("\"&\" shown in " + text.toStdString());
+        else
+            owners[plain.at(at + 1).toLower()].push_back(text);
+    }
+    for (const auto& [key, texts] : owners)
+        if (texts.size() > 1)
+            problems.push_back("Alt+" + QString(key).toStdString() + ": " + texts.join(u'|').toStdString());
+    return problems;
 }
 
 } // namespace ui_testing
