@@ -18,7 +18,7 @@
 namespace ui {
 
 CAdvancedPage::CAdvancedPage(skype::SkypeExtPlugin& plugin)
-    : plugin_(plugin), callNotes_(new QCheckBox(QStringLiteral("Ask me for adding call &notes"))),
+    : plugin_(plugin), callNotes_(new QCheckBox(QStringLiteral("Ask me for adding call no&tes"))),
       chatSavePeriod_(new QComboBox), forwardsLabel_(new QLabel), forwards_(new QLineEdit),
       callFolder_(new QLineEdit), pickCallFolder_(new QPushButton(QStringLiteral("..."))) {
     setTitle(QStringLiteral("Advanced settings"));
@@ -52,7 +52,7 @@ void CAdvancedPage::buildControls() {
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(callFolder_, 1);
     folderRow->addWidget(pickCallFolder_);
-    auto* folderLabel = new QLabel(QStringLiteral("Call &folder:"));
+    auto* folderLabel = new QLabel(QStringLiteral("Call fol&der:"));
     folderLabel->setBuddy(pickCallFolder_);
 
     auto* layout = new QVBoxLayout(this);

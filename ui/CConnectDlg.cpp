@@ -1,5 +1,6 @@
 #include "ui/CConnectDlg.h"
 
+#include "runtime/product.h"
 #include "ui/PictureLabel.h"
 #include "ui/windowHelpers.h"
 
@@ -71,7 +72,8 @@ void CConnectDlg::showEvent(QShowEvent* event) {
 }
 
 void CConnectDlg::showMode(Mode mode) {
-    setWindowTitle(QString());
+    // An empty title would show the program's file name instead.
+    setWindowTitle(QString::fromUtf8(runtime::product::name));
     text_->setText(modeText(mode));
     progress_->setVisible(mode == Mode::mailServer);
     picture_->setVisible(mode != Mode::mailServer);

@@ -17,7 +17,7 @@ CGeneralPage::CGeneralPage(skype::SkypeExtPlugin& plugin)
     : plugin_(plugin), recordChats_(new QCheckBox(QStringLiteral("Record &chats to mailbox"))),
       exportChats_(new QCheckBox(QStringLiteral("&Export existing chats to mailbox"))),
       storage_(new QComboBox), recordingMode_(new QComboBox), quality_(new QComboBox),
-      notification_(new QCheckBox(QStringLiteral("Enable call recording &notification"))) {
+      notification_(new QCheckBox(QStringLiteral("Enable call recording no&tification"))) {
     setTitle(QStringLiteral("General settings"));
     applyDialogLook(this);
     buildControls();

@@ -1,5 +1,7 @@
 #include "ui/windowHelpers.h"
 
+#include "ui/TrayIcons.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
@@ -7,6 +9,9 @@
 namespace ui {
 
 namespace {
+
+// The product's picture, which the task bar and the window switcher show for each window.
+constexpr int productIcon = 2;
 
 void fillBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -32,6 +37,7 @@ std::unique_ptr<QMessageBox> createMessageBox(QWidget* owner, const QString& tex
     box->setObjectName(QStringLiteral("messageBox"));
     // The box's labels fill no background of their own, so they stay transparent over the white.
     fillBackground(box.get(), Qt::white);
+    box->setWindowIcon(TrayIcons::icon(productIcon));
     return box;
 }
 
@@ -46,6 +52,7 @@ void bringToForeground(QWidget* window) {
 
 void applyDialogLook(QWidget* dialog) {
     fillBackground(dialog, QColor(250, 250, 252));
+    dialog->setWindowIcon(TrayIcons::icon(productIcon));
 }
 
 } // namespace ui

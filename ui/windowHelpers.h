@@ -23,7 +23,8 @@ QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
 // Raises, activates and shows the window, restored when it was minimised.
 void bringToForeground(QWidget* window);
 
-// The common background of the program's dialogs and wizard pages (RGB 250, 250, 252).
+// The common background of the program's dialogs and wizard pages (RGB 250, 250, 252), and the product's
+// window icon.
 void applyDialogLook(QWidget* dialog);
 
 } // namespace ui

@@ -54,7 +54,9 @@ TEST(CConnectDlgTest, ShowsTheModesTextInBoldWithEitherTheMarqueeOrAPicture) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         whenShown<ui::CConnectDlg>([&](ui::CConnectDlg& shown) {
-            EXPECT_EQ(shown.windowTitle(), "");
+            // An empty title would read as the program's file name in the title bar.
+            EXPECT_EQ(shown.windowTitle(), "Varnolt");
+            EXPECT_FALSE(shown.windowIcon().isNull());
             EXPECT_EQ(text(shown).text(), row.text);
             EXPECT_TRUE(text(shown).font().bold());
             EXPECT_EQ(progress(shown).isVisible(), row.marquee);

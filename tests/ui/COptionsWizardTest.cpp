@@ -195,6 +195,18 @@ TEST_F(COptionsWizardTest, EveryPageShowsItsTextsWhole) {
     }
 }
 
+// Alt and a letter reach one control on every page, the wizard's own buttons included.
+TEST_F(COptionsWizardTest, EveryPageGivesEachAltKeyToOneControl) {
+    writeSettings("[CONNECTION]\nmail_server=custom\n[HISTORY]\nbookmark=2024-03-05 13:02:00.000\n");
+    const char* names[] = {"general", "advanced", "login", "status", "offline-status"};
+    for (int page = 0; page <= COptionsWizard::offlineStatusPage; ++page) {
+        SCOPED_TRACE(names[page]);
+        openWizard(page);
+        EXPECT_THAT(ui_testing::mnemonicProblems(*wizard), testing::IsEmpty());
+        closeWizard();
+    }
+}
+
 // Qt takes the scale when the application starts, so the pages are shown again by a second run of this
 // program with the scale doubled.
 TEST_F(COptionsWizardTest, EveryPageShowsItsTextsWholeAtDoubleScale) {

@@ -5,6 +5,8 @@
 #include "tests/ui/WizardRig.h"
 #include "ui/HyperlinkLabel.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -35,6 +37,45 @@ TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
     EXPECT_THAT(mailbox.chats(), testing::EndsWith("#label/Skype+chats"));
     EXPECT_FALSE(wizard->button(QWizard::NextButton)->isVisible()) << "the last page";
     EXPECT_TRUE(wizard->button(QWizard::FinishButton)->isEnabled());
+}
+
+// Whether the label's text is drawn in a blue, as links are, rather than in the text colour.
+bool drawnInBlue(QWidget& label) {
+    const QImage image = label.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.blue() > 150 && colour.red() < 80 && colour.green() < 80)
+                return true;
+        }
+    return false;
+}
+
+// Links that a person sees as links, and reaches and follows without a mouse.
+TEST_F(CStatusPageTest, TheLabelLinksAreBlueAndFollowedFromTheKeyboard) {
+    writeSettings("[CONNECTION]\nmail_server=gmail\n[LOGIN]\nuser=john.smith\n");
+    openWizard(COptionsWizard::statusPage);
+    const skype::MailboxWebAddress mailbox(core::MailProvider::Gmail, "john.smith");
+    const struct {
+        const char* link;
+        std::string address;
+    } rows[] = {{"chatsLink", mailbox.chats()}, {"callsLink", mailbox.calls()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        auto& link = find<HyperlinkLabel>(row.link);
+        EXPECT_TRUE(drawnInBlue(link));
+        bool reached = false;
+        for (int tab = 0; tab < 20 && !reached; ++tab) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard.get(),
+                            Qt::Key_Tab);
+            reached = QApplication::focusWidget() == &link;
+        }
+        ASSERT_TRUE(reached) << "Tab never reached the link";
+        OpenedAddresses opened;
+        QTest::keyClick(&link, Qt::Key_Return);
+        ASSERT_TRUE(ui_testing::processUntil([&] { return !opened.addresses.empty(); }));
+        EXPECT_THAT(opened.addresses, testing::ElementsAre(row.address));
+    }
 }
 
 TEST_F(CStatusPageTest, TheTipNamesTheIdlePeriodChosen) {

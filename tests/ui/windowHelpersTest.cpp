@@ -59,6 +59,7 @@ TEST(messageBoxTest, ShowsTheTextTopMostOnWhiteAndReturnsTheButtonPressed) {
             EXPECT_EQ(box.windowTitle(), row.caption);
             EXPECT_EQ(box.icon(), row.icon);
             EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_FALSE(box.windowIcon().isNull());
             EXPECT_EQ(colourAt(box, {1, box.height() - 2}), "#ffffff");
             if (row.icon == QMessageBox::Information)
                 ui_testing::screenshotOf(box, "message-box");
@@ -110,6 +111,7 @@ TEST(applyDialogLookTest, PaintsTheDialogBackgroundAndLeavesItsLabelsTransparent
     const std::string background = "#fafafc"; // RGB 250, 250, 252
     EXPECT_EQ(colourAt(dialog, {1, 1}), background);
     EXPECT_EQ(colourAt(*label, {label->width() - 1, label->height() - 1}), background);
+    EXPECT_FALSE(dialog.windowIcon().isNull()) << "the product's icon in the title bar and task bar";
 }
 
 TEST(HyperlinkLabelTest, IsBlueWithTheHandCursorAndUnderlinedOnlyWhileHovered) {
