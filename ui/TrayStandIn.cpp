@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -20,13 +20,18 @@ QWidget* separatorLine() {
     return line;
 }
 
+// A push button rather than a tool button: a tool button drops the "..." that says a command opens a window.
 QWidget* commandButton(QAction* action) {
-    auto* button = new QToolButton;
-    button->setDefaultAction(action);
+    auto* button = new QPushButton(action->icon(), action->text());
     button->setObjectName(action->objectName());
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px"));
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    });
     return button;
 }
 

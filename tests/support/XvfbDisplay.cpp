@@ -14,7 +14,7 @@ constexpr const char* displayVariable = "DISPLAY";
 
 } // namespace
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(TrayHost trayHost) {
     const announced_process server =
         spawnAnnouncing({"Xvfb", "-displayfd", std::to_string(announcingDescriptor), "-screen", "0",
                          "1280x800x24", "-nolisten", "tcp", "-noreset"},
@@ -24,9 +24,20 @@ XvfbDisplay::XvfbDisplay() {
     if (const char* previous = std::getenv(displayVariable))
         previousName_ = previous;
     ::setenv(displayVariable, name_.c_str(), 1);
+    if (trayHost == TrayHost::started)
+        startTrayHost();
+}
+
+// trayer finds its display through DISPLAY, which may name another display by now.
+void XvfbDisplay::startTrayHost() {
+    const char* current = std::getenv(displayVariable);
+    const std::optional<std::string> previous = current ? std::optional<std::string>(current) : std::nullopt;
+    ::setenv(displayVariable, name_.c_str(), 1);
     trayHost_ = std::make_unique<child_process>(std::vector<std::string>{
         "trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
         "--SetDockType", "true", "--transparent", "false", "--tint", "0x404040"});
+    if (previous)
+        ::setenv(displayVariable, previous->c_str(), 1);
 }
 
 XvfbDisplay::~XvfbDisplay() {

@@ -14,12 +14,16 @@ namespace testing_support {
 // DISPLAY. The previous DISPLAY is restored and both programs stopped on destruction.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    enum class TrayHost { started, later };
+
+    // With TrayHost::later the display has no notification area until startTrayHost().
+    explicit XvfbDisplay(TrayHost trayHost = TrayHost::started);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     [[nodiscard]] const std::string& name() const { return name_; }
+    void startTrayHost();
 
 private:
     temp_dir folder_;
