@@ -269,9 +269,9 @@ void ImapServer::connect() {
     }
     if (client_.lastError().find("socket is not ready for writing") != std::string::npos)
         throw runtime::pruntime_error(runtime::formatText(
-            "Mail server IMAP port %d is not accessible.\nIf the internet is connected, please check whether "
-            "the port is disabled by local PC firewall or network administrator.",
-            server.imapPort));
+            "Mail server %s: IMAP port %d is not accessible.\nIf the internet is connected, please check "
+            "whether the port is disabled by local PC firewall or network administrator.",
+            server.imapHost.c_str(), server.imapPort));
     throw runtime::pruntime_error(client_.lastError());
 }
 

@@ -373,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCode::LoginError, "Too many simultaneous connections"}),
     [](const testing::TestParamInfo<scripted_case>& info) { return info.param.name; });
 
-TEST(ImapServerConnectTest, AClosedPortIsReportedWithItsNumber) {
+// The host too: a typing error in it shows in the message.
+TEST(ImapServerConnectTest, AClosedPortIsReportedWithTheHostAndItsNumber) {
     core::MailServerData closed;
     closed.provider = core::MailProvider::Custom;
     closed.imapHost = "127.0.0.1";
@@ -388,7 +389,7 @@ TEST(ImapServerConnectTest, AClosedPortIsReportedWithItsNumber) {
     ASSERT_TRUE(rig.reaches(StatusCode::CommunicationError));
     EXPECT_EQ(
         rig.server->getStatus().text,
-        "Mail server IMAP port " + std::to_string(closed.imapPort) +
+        "Mail server 127.0.0.1: IMAP port " + std::to_string(closed.imapPort) +
             " is not accessible.\nIf the internet is connected, please check whether the port is disabled "
             "by local PC firewall or network administrator.");
 }
