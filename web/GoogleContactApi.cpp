@@ -4,6 +4,7 @@
 #include "core/SettingsKeys.h"
 #include "runtime/log.h"
 #include "runtime/text_codecs.h"
+#include "web/CurlUrl.h"
 #include "web/HTTPConnection.h"
 #include "web/HTTPRequest.h"
 #include "web/InternetException.h"
@@ -16,6 +17,8 @@ namespace web {
 namespace {
 
 constexpr int32_t clientLoginTimeoutMs = 20000;
+// A page of Google's 25 contacts is some 10 kB.
+constexpr size_t pageAnswerLimit = 4 * 1024 * 1024;
 constexpr const char* contactsService = "cp";
 // The "/" after the scheme's "//" is not the start of the path.
 constexpr size_t pathSearchStart = 10;
@@ -74,7 +77,7 @@ void GoogleContactApi::clientLogin(const std::string& address, const std::string
     connection_ = openSession()->connect(loginAddress.substr(0, pathStart), {}, {});
     const auto request = connection_->openPost(loginAddress.substr(pathStart));
     request->addHeader("Content-type: application/x-www-form-urlencoded");
-    request->setBody("accountType=HOSTED_OR_GOOGLE&Email=" + address +
+    request->setBody("accountType=HOSTED_OR_GOOGLE&Email=" + runtime::urlEncode(address) +
                      "&Passwd=" + runtime::urlEncode(password) + "&service=" + service +
                      "&source=norvane-varnolt-" + runtime::formatText("%d.%d.%d", 2, 4, 3));
     request->send();
@@ -100,22 +103,51 @@ void GoogleContactApi::followRedirect(const Internet::HTTPRequest& answer, const
     const std::string realmService = quotedAfter(challenge, "service");
     const bool elsewhere =
         !realm.empty() && !realmService.empty() && (realm != loginAddress || realmService != service);
-    if (!elsewhere || !redirects_.emplace(realm, realmService).second)
+    if (!elsewhere || !isProviderRealm(realm) || !redirects_.emplace(realm, realmService).second)
         throw Internet::exception(answer.statusText(), 403);
     clientLogin(address, password, realm, realmService);
 }
 
+// The realm comes from the answer, which anything on the way may have written.
+bool GoogleContactApi::isProviderRealm(const std::string& realm) const {
+    const auto hostOf = [](const std::string& address) {
+        const CurlUrl url(address);
+        return std::pair{url.host(), url.port()};
+    };
+    try {
+        const CurlUrl url(realm);
+        const auto host = std::pair{url.host(), url.port()};
+        return url.scheme() == "https" &&
+               (host == hostOf(options_.clientLoginAddress) || host == hostOf(options_.contactsHost));
+    } catch (const Internet::exception&) {
+        return false;
+    }
+}
+
+// A feed whose pages do not move on would otherwise be read without end.
 void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
     total_ = 0;
     startIndex_ = 0;
     itemsPerPage_ = 1;
     contacts_.clear();
-    readPage(true, cancel);
-    while (total_ >= itemsPerPage_ + startIndex_ && !cancel.load())
-        readPage(false, cancel);
+    seen_.clear();
+    auto page = readPage(true, cancel);
+    if (!page || !takePage(*page))
+        return;
+    for (int pages = 1; total_ >= itemsPerPage_ + startIndex_ && !cancel.load(); ++pages) {
+        if (pages >= options_.maxPages) {
+            runtime::logWarning("GoogleContactApi: the feed has more than %d pages", options_.maxPages);
+            return;
+        }
+        const int previousStart = startIndex_;
+        page = readPage(false, cancel);
+        if (!page || startIndex_ <= previousStart || !takePage(*page))
+            return;
+    }
 }
 
-void GoogleContactApi::readPage(bool first, const std::atomic<bool>& cancel) {
+std::optional<GoogleContactApi::page_items> GoogleContactApi::readPage(bool first,
+                                                                       const std::atomic<bool>& cancel) {
     // A ClientLogin address without a path signs nobody in.
     if (!connection_)
         throw runtime::pruntime_error("GoogleContactApi: not logged in");
@@ -123,17 +155,19 @@ void GoogleContactApi::readPage(bool first, const std::atomic<bool>& cancel) {
     if (!first)
         path += runtime::formatText("&start-index=%d", startIndex_ + itemsPerPage_);
     const auto request = connection_->openGet(path);
+    request->limitAnswer(pageAnswerLimit);
     request->addHeader("Content-type: application/atom+xml");
     request->addHeader("Authorization", login_.oauth ? "Bearer " + login_.accessToken
                                                      : "GoogleLogin " + clientLoginLines_.at(2));
     request->send();
     if (request->statusCode() != 200)
         throw Internet::exception(request->statusText(), request->statusCode());
-    if (!cancel.load())
-        parsePage(request->readBody());
+    if (cancel.load())
+        return std::nullopt;
+    return parsePage(request->readBody());
 }
 
-void GoogleContactApi::parsePage(const std::string& body) {
+GoogleContactApi::page_items GoogleContactApi::parsePage(const std::string& body) {
     pugi::xml_document document;
     if (!document.load_buffer(body.data(), body.size()))
         throw runtime::pruntime_error("GoogleContactApi: XML parse error");
@@ -148,6 +182,7 @@ void GoogleContactApi::parsePage(const std::string& body) {
     startIndex_ = number(start);
     itemsPerPage_ = number(perPage);
     const int count = std::min(total_ - startIndex_ + 1, itemsPerPage_);
+    page_items items;
     auto item = channel.children("item").begin();
     for (int i = 0; i < count; ++i) {
         if (item == channel.children("item").end()) {
@@ -156,13 +191,24 @@ void GoogleContactApi::parsePage(const std::string& body) {
         }
         const pugi::xml_node email = item->child("gd:email");
         const pugi::xml_node title = item->child("title");
-        if (email && title) {
-            const std::string address = email.attribute("address").value();
-            const std::string name = title.text().get();
-            contacts_.push_back(name.empty() ? address : name + " <" + address + ">");
-        }
+        items.push_back({{title.text().get(), email.attribute("address").value()}, email && title});
         ++item;
     }
+    return items;
+}
+
+bool GoogleContactApi::takePage(const page_items& items) {
+    bool fresh = false;
+    for (const page_item& item : items)
+        fresh = seen_.insert(item.titleAndAddress).second || fresh;
+    if (!fresh)
+        return false;
+    for (const page_item& item : items)
+        if (item.listed) {
+            const auto& [name, address] = item.titleAndAddress;
+            contacts_.push_back(name.empty() ? address : name + " <" + address + ">");
+        }
+    return true;
 }
 
 } // namespace web

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@ struct google_contact_options {
     std::string contactsHost = "https://www.google.com";
     std::string clientLoginAddress = "https://www.google.com/accounts/ClientLogin";
     std::filesystem::path caFile; // trusted besides the system store; empty for none
+    int maxPages = 1000;          // of the feed: 25,000 contacts at Google's 25 a page
 };
 
 // The settings' values, each default where the settings have none.
@@ -47,8 +49,19 @@ private:
     void followRedirect(const Internet::HTTPRequest& answer, const std::string& address,
                         const std::string& password, const std::string& loginAddress,
                         const std::string& service);
-    void readPage(bool first, const std::atomic<bool>& cancel);
-    void parsePage(const std::string& body);
+    struct page_item {
+        std::pair<std::string, std::string> titleAndAddress;
+        bool listed; // it has both a title and an address element
+    };
+    using page_items = std::vector<page_item>;
+
+    // Whether a 403's realm may have the password: only over HTTPS to the provider's own hosts.
+    [[nodiscard]] bool isProviderRealm(const std::string& realm) const;
+    // Nothing when the cancel flag was set meanwhile.
+    [[nodiscard]] std::optional<page_items> readPage(bool first, const std::atomic<bool>& cancel);
+    [[nodiscard]] page_items parsePage(const std::string& body);
+    // False, and nothing is listed, when the page holds no item that an earlier page did not.
+    [[nodiscard]] bool takePage(const page_items& items);
     [[nodiscard]] std::shared_ptr<Internet> openSession() const;
 
     google_contact_options options_;
@@ -61,6 +74,7 @@ private:
     int startIndex_ = 0;
     int itemsPerPage_ = 1;
     std::vector<std::string> contacts_;
+    std::set<std::pair<std::string, std::string>> seen_; // the items of the pages read so far
 };
 
 } // namespace web

@@ -1,6 +1,7 @@
 #include "web/GoogleContactApi.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/support/HostilePeer.h"
 #include "tests/support/HttpsServer.h"
 #include "web/InternetException.h"
 
@@ -229,7 +230,7 @@ TEST(GoogleContactApiTest, ClientLoginFollowsEachOtherRealmOnceAndSignsTheFeedRe
             targets.push_back(requests[i].target);
         EXPECT_EQ(targets, row.targets);
         EXPECT_EQ(requests[before].body,
-                  "accountType=HOSTED_OR_GOOGLE&Email=anna@gmail.com&Passwd=p%26ss%20word%3D1"
+                  "accountType=HOSTED_OR_GOOGLE&Email=anna%40gmail.com&Passwd=p%26ss%20word%3D1"
                   "&service=cp&source=norvane-varnolt-2.4.3");
         if (row.error.empty()) {
             EXPECT_EQ(requests.back().headers.at("Authorization"),
@@ -237,6 +238,106 @@ TEST(GoogleContactApiTest, ClientLoginFollowsEachOtherRealmOnceAndSignsTheFeedRe
         }
         expectNoSecretIn(log);
     }
+}
+
+// The realm comes from the answer; the password may only follow it over HTTPS to the provider's hosts.
+TEST(GoogleContactApiTest, ARealmElsewhereThanTheProvidersHostsOverHttpsGetsNoPassword) {
+    testing_support::HttpsServer server;
+    testing_support::HostilePeer plain(testing_support::HostilePeer::behaviour::silent);
+    const std::string sameHostOtherName =
+        "https://localhost:" + server.baseAddress().substr(server.baseAddress().rfind(':') + 1);
+    struct row {
+        const char* name;
+        std::string realm;
+    };
+    const row rows[] = {
+        {"plain HTTP", plain.address("http") + "accounts/ClientLogin"},
+        {"HTTPS to another host", sameHostOtherName + "hosted/ClientLogin"},
+        {"no address at all", "elsewhere"},
+    };
+    server.respond("/hosted/ClientLogin", 200, "OK",
+                   "SID=s\nLSID=l\nAuth=" + std::string(clientLoginToken) + "\n");
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.respond("/accounts/ClientLogin", 403, "Forbidden", "Error=BadAuthentication\n",
+                       {"WWW-Authenticate: GoogleLogin realm=\"" + row.realm + "\", service=\"cp2\""});
+        const size_t before = server.requests().size();
+        GoogleContactApi api(optionsFor(server));
+
+        try {
+            api.login(passwordLogin, address);
+            ADD_FAILURE() << "the realm was followed";
+        } catch (const Internet::exception& failure) {
+            EXPECT_STREQ(failure.what(), "Forbidden");
+            EXPECT_EQ(failure.code(), 403);
+        }
+        EXPECT_EQ(server.requests().size(), before + 1);
+    }
+    EXPECT_EQ(plain.connections(), 0);
+}
+
+// A feed that does not move on is read once per distinct page, not until Cancel.
+TEST(GoogleContactApiTest, PagingStopsWhenAPageBringsNothingNewOrTheIndexStandsOrTooManyPagesCame) {
+    struct page {
+        std::string query;
+        std::string body;
+    };
+    struct row {
+        const char* name;
+        std::vector<page> pages; // a page without a query answers every later request
+        int maxPages;
+        size_t requests;
+        std::vector<std::string> contacts;
+    };
+    const row rows[] = {
+        {"start index never advances", {{"", feed(60, 1, 25, items(1, 25))}}, 1000, 2, displayTexts(1, 25)},
+        {"the same contacts under an advancing index",
+         {{"?alt=rss", feed(60, 1, 25, items(1, 25))},
+          {"?alt=rss&start-index=26", feed(60, 26, 25, items(1, 25))}},
+         1000,
+         2,
+         displayTexts(1, 25)},
+        {"page limit",
+         {{"?alt=rss", feed(100, 1, 25, items(1, 25))},
+          {"?alt=rss&start-index=26", feed(100, 26, 25, items(26, 50))},
+          {"?alt=rss&start-index=51", feed(100, 51, 25, items(51, 75))}},
+         2,
+         2,
+         displayTexts(1, 50)},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::HttpsServer server;
+        for (const page& page : row.pages)
+            server.respond(feedPath + page.query, 200, "OK", page.body);
+        google_contact_options options = optionsFor(server);
+        options.maxPages = row.maxPages;
+        GoogleContactApi api(options);
+        const std::atomic<bool> cancel = false;
+
+        api.login(browserLogin, address);
+        api.loadContacts(cancel);
+
+        EXPECT_THAT(api.contacts(), ElementsAreArray(row.contacts));
+        EXPECT_EQ(server.requests().size(), row.requests);
+    }
+}
+
+TEST(GoogleContactApiTest, APageLargerThanAnyFeedPageIsAClearError) {
+    testing_support::HttpsServer server;
+    server.respond(feedPath, 200, "OK",
+                   feed(1, 1, 25, item(std::string(5 * 1024 * 1024, 'n'), "a@example.com")));
+    GoogleContactApi api(optionsFor(server));
+    const std::atomic<bool> cancel = false;
+    api.login(browserLogin, address);
+
+    try {
+        api.loadContacts(cancel);
+        ADD_FAILURE() << "the page was read";
+    } catch (const Internet::exception& failure) {
+        EXPECT_THAT(failure.what(), testing::HasSubstr("the answer is longer than"));
+    }
+    EXPECT_THAT(api.contacts(), IsEmpty());
 }
 
 } // namespace
