@@ -903,7 +903,8 @@ TEST_F(CMainDlgTest, AboutsSettingsButtonOpensTheSettingsFromTheFirstPage) {
     ASSERT_TRUE(eventually([&] { return plugin->isCoreRunning(); }));
     const auto poll = onNextModal([](QWidget& about) { clickButton(about, QStringLiteral("Settings")); });
     window->onCommand(57664);
-    EXPECT_TRUE(log.contains("I CMainDlg::runSettingsWizard() start page 0"));
+    // Posted by About as it closes, so the wizard runs from this window's loop.
+    EXPECT_TRUE(eventually([&] { return log.contains("I CMainDlg::runSettingsWizard() start page 0"); }));
 }
 
 TEST_F(CMainDlgTest, AProblemReportThatCannotBeSentSaysWhy) {
