@@ -12,6 +12,7 @@ enum class FaultKind {
     Withhold, // no reply at all
     Delay,    // the reply leaves late; later lines overtake it
     Replace,  // another line goes out instead of the reply
+    Twice,    // the reply goes out on both roads of Skype's own transport (twice on the discover mapping)
 };
 
 struct FaultRule {

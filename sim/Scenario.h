@@ -5,6 +5,7 @@
 #include "sim/FaultRules.h"
 #include "sim/Notifications.h"
 #include "sim/SkypeRecords.h"
+#include "sim/Transport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,14 @@ namespace sim::scenario {
 
 struct SelectClient {
     std::string name;
+};
+// Clients created from then on speak this transport.
+struct SetTransport {
+    Transport transport = Transport::DiscoverMapping;
+};
+// The current client's answers to NAME, in order; the last one repeats.
+struct NameAnswers {
+    std::vector<std::string> answers;
 };
 struct SetVersion {
     std::string version;
@@ -91,10 +100,10 @@ struct Exit {
 };
 
 using Action =
-    std::variant<SelectClient, SetVersion, AddUser, Group, Chat, ChatMessage, Call, AddParticipant, SetAudio,
-                 AttachScript, FaultRule, Wait, AwaitAttach, AwaitCommand, AwaitAudio, MessageStatusNote,
-                 ChatWindowNote, CallStatusNote, MenuClickNote, ConnectionStatusNote, RawLine, ApiAvailable,
-                 LogOut, Vanish, Restart, AudioControl, Exit>;
+    std::variant<SelectClient, SetTransport, NameAnswers, SetVersion, AddUser, Group, Chat, ChatMessage, Call,
+                 AddParticipant, SetAudio, AttachScript, FaultRule, Wait, AwaitAttach, AwaitCommand,
+                 AwaitAudio, MessageStatusNote, ChatWindowNote, CallStatusNote, MenuClickNote,
+                 ConnectionStatusNote, RawLine, ApiAvailable, LogOut, Vanish, Restart, AudioControl, Exit>;
 
 struct Step {
     int line = 0; // in the scenario file, for messages

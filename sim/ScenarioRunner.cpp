@@ -42,6 +42,14 @@ void ScenarioRunner::apply(const SelectClient& step) {
     (void)currentClient();
 }
 
+void ScenarioRunner::apply(const SetTransport& step) {
+    options_.transport = step.transport;
+}
+
+void ScenarioRunner::apply(const NameAnswers& step) {
+    currentClient().setNameAnswers(step.answers);
+}
+
 void ScenarioRunner::apply(const SetVersion& step) {
     currentClient().updateState([&](SkypeState& state) { state.setVersion(step.version); });
 }

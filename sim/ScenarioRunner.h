@@ -27,6 +27,8 @@ public:
 
 private:
     void apply(const scenario::SelectClient& step);
+    void apply(const scenario::SetTransport& step);
+    void apply(const scenario::NameAnswers& step);
     void apply(const scenario::SetVersion& step);
     void apply(const scenario::AddUser& step);
     void apply(const Group& step);
@@ -57,7 +59,7 @@ private:
     void await(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                const std::string& what);
 
-    const SimulatorOptions options_;
+    SimulatorOptions options_; // for clients created from now on
     std::map<std::string, std::unique_ptr<SkypeSimulator>> clients_;
     std::map<std::string, std::size_t> commandCursors_; // where each client's next "await command" looks
     std::string current_ = "skype";

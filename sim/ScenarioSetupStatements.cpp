@@ -15,14 +15,47 @@ namespace {
 int64_t timestampOption(ScenarioArguments& arguments) {
     const auto ago = std::chrono::duration_cast<std::chrono::seconds>(
         arguments.durationOption("ago", std::chrono::milliseconds(0)));
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch() - ago)
-            .count();
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch() - ago)
+                            .count();
     return arguments.numberOption("timestamp", now);
 }
 
 Action readClient(ScenarioArguments& arguments) {
     return SelectClient{arguments.word(0, "client name")};
+}
+
+Action readTransport(ScenarioArguments& arguments) {
+    const std::string word = arguments.word(0, "transport (discover or skype-api)");
+    if (word == "discover")
+        return SetTransport{Transport::DiscoverMapping};
+    if (word == "skype-api")
+        return SetTransport{Transport::SkypeApi};
+    throw runtime::pruntime_error(runtime::formatText("unknown transport '%s'", word.c_str()));
+}
+
+// Answers in order: "ok", "offline", "refused", or "answer LINE" for any line.
+Action readName(ScenarioArguments& arguments) {
+    static const std::map<std::string, std::string> named{
+        {"ok", name_answer::accepted},
+        {"offline", name_answer::notReady},
+        {"refused", name_answer::refused},
+    };
+    NameAnswers step;
+    for (std::size_t index = 0; index < arguments.positionalCount(); ++index) {
+        const std::string word = arguments.word(index, "name answer");
+        if (word == "answer") {
+            step.answers.push_back(arguments.word(++index, "line after 'answer'"));
+            continue;
+        }
+        const auto found = named.find(word);
+        if (found == named.end())
+            throw runtime::pruntime_error(runtime::formatText("unknown name answer '%s'", word.c_str()));
+        step.answers.push_back(found->second);
+    }
+    if (step.answers.empty())
+        throw runtime::pruntime_error("name needs at least one answer");
+    return step;
 }
 
 Action readVersion(ScenarioArguments& arguments) {
@@ -192,7 +225,7 @@ Action readAttach(ScenarioArguments& arguments) {
 
 Action readFault(ScenarioArguments& arguments) {
     FaultRule rule;
-    const std::string kind = arguments.word(0, "fault kind (withhold, delay or reply)");
+    const std::string kind = arguments.word(0, "fault kind (withhold, delay, reply or twice)");
     std::size_t prefixIndex = 1;
     if (kind == "delay") {
         rule.kind = FaultKind::Delay;
@@ -202,6 +235,8 @@ Action readFault(ScenarioArguments& arguments) {
         rule.kind = FaultKind::Replace;
         rule.replacement = arguments.word(1, "replacement line");
         prefixIndex = 2;
+    } else if (kind == "twice") {
+        rule.kind = FaultKind::Twice;
     } else if (kind != "withhold") {
         throw runtime::pruntime_error(runtime::formatText("unknown fault '%s'", kind.c_str()));
     }
@@ -219,7 +254,8 @@ const StatementTable& setupStatements() {
         {"chat", readChat},     {"message", readMessage},
         {"call", readCall},     {"participant", readParticipant},
         {"audio", readAudio},   {"attach", readAttach},
-        {"fault", readFault},
+        {"fault", readFault},   {"transport", readTransport},
+        {"name", readName},
     };
     return table;
 }

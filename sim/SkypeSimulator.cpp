@@ -4,6 +4,7 @@
 #include "runtime/pruntime_error.h"
 #include "sim/TextWords.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -42,6 +43,12 @@ SkypeState SkypeSimulator::state() const {
 void SkypeSimulator::setAttachScript(AttachScript script) {
     const std::scoped_lock guard(lock_);
     attachScript_ = std::move(script);
+}
+
+void SkypeSimulator::setNameAnswers(std::vector<std::string> answers) {
+    const std::scoped_lock guard(lock_);
+    nameAnswers_ = answers.empty() ? std::vector<std::string>{name_answer::accepted} : std::move(answers);
+    namesAnswered_ = 0;
 }
 
 void SkypeSimulator::broadcastApiAvailable() {
@@ -114,15 +121,18 @@ void SkypeSimulator::clearFaults() {
 
 void SkypeSimulator::vanish() {
     std::shared_ptr<SimConnection> leaving;
+    std::shared_ptr<SkypeApiConnection> leavingApi;
     std::string handle;
     {
         const std::scoped_lock guard(connectionLock_);
         leaving = std::move(connection_);
+        leavingApi = std::move(apiConnection_);
         handle = std::exchange(windowHandle_, {});
     }
     dispatcher_.clear();
     // Closed now unless a call in flight still holds it; then it closes when that call returns.
     leaving.reset();
+    leavingApi.reset();
     if (!handle.empty())
         (void)SimConnection::waitUntilOffTheBus(handle, vanishLimit);
     audio_.stopAll();
@@ -132,6 +142,18 @@ void SkypeSimulator::vanish() {
 
 void SkypeSimulator::restart() {
     vanish();
+    {
+        const std::scoped_lock guard(lock_);
+        namesAnswered_ = 0;
+    }
+    if (options_.transport == Transport::SkypeApi) {
+        SkypeApiConnection::Listener& listener = *this;
+        auto connection = std::make_shared<SkypeApiConnection>(listener);
+        const std::scoped_lock guard(connectionLock_);
+        windowHandle_ = connection->windowHandle();
+        apiConnection_ = std::move(connection);
+        return;
+    }
     SimConnection::Listener& listener = *this;
     auto connection = std::make_shared<SimConnection>(listener);
     const std::scoped_lock guard(connectionLock_);
@@ -216,33 +238,83 @@ uint32_t SkypeSimulator::onText(const std::string& program, const std::string& t
     received_.push_back({program, text, accepted, std::chrono::steady_clock::now()});
     if (!accepted)
         return 0;
-    scheduleReply(program, text, processor_.process(text));
+    auto plan = planReply(text, processor_.process(text));
+    if (plan.twice && !plan.lines.empty())
+        plan.lines.insert(plan.lines.begin(), plan.lines.front());
+    postAll(program, std::move(plan.lines), plan.delay);
     return 1;
+}
+
+SkypeApiConnection::Answer SkypeSimulator::onInvoke(const std::string& program, const std::string& line) {
+    trace("<-", program, line);
+    if (line.starts_with("NAME "))
+        return onName(program);
+    const std::scoped_lock guard(lock_);
+    const bool accepted = attached_.contains(program);
+    received_.push_back({program, line, accepted, std::chrono::steady_clock::now()});
+    if (!accepted)
+        return {name_answer::refused, {}};
+    auto plan = planReply(line, processor_.process(line));
+    std::string reply;
+    if (plan.asReturnValue && !plan.lines.empty()) {
+        reply = plan.lines.front();
+        if (!plan.twice)
+            plan.lines.erase(plan.lines.begin());
+    }
+    // Whatever follows the reply must not overtake it.
+    return {reply, [this, program, lines = std::move(plan.lines), delay = plan.delay]() mutable {
+                const std::scoped_lock guard(lock_);
+                postAll(program, std::move(lines), delay);
+            }};
+}
+
+SkypeApiConnection::Answer SkypeSimulator::onName(const std::string& program) {
+    const std::scoped_lock guard(lock_);
+    received_.push_back({program, "NAME", true, std::chrono::steady_clock::now()});
+    const std::string answer = nameAnswers_[std::min(namesAnswered_++, nameAnswers_.size() - 1)];
+    trace("->", program, answer);
+    if (answer != name_answer::accepted)
+        return {answer, {}};
+    // Attached once the program has heard it, so that no notification overtakes the answer.
+    return {answer, [this, program] {
+                const std::scoped_lock guard(lock_);
+                attached_.insert(program);
+            }};
 }
 
 void SkypeSimulator::onCallDevicesChanged(const Call& call) {
     audio_.follow(call);
 }
 
-void SkypeSimulator::scheduleReply(const std::string& program, std::string_view text,
-                                   std::vector<std::string> lines) {
+SkypeSimulator::PlannedReply SkypeSimulator::planReply(std::string_view text,
+                                                       std::vector<std::string> lines) {
     const bool hasId = text.starts_with('#');
     const auto [first, rest] = splitFirstWord(text);
     const std::string_view requestId = hasId ? first : std::string_view();
-    std::chrono::milliseconds delay{0};
+    PlannedReply plan{std::move(lines)};
     if (const auto fault = faults_.take(hasId ? rest : text)) {
         switch (fault->kind) {
         case FaultKind::Withhold:
-            lines.erase(lines.begin());
+            plan.lines.erase(plan.lines.begin());
+            plan.asReturnValue = false;
             break;
         case FaultKind::Delay:
-            delay = fault->delay;
+            plan.delay = fault->delay;
+            plan.asReturnValue = false;
             break;
         case FaultKind::Replace:
-            lines.front() = FaultRules::replacementFor(*fault, requestId);
+            plan.lines.front() = FaultRules::replacementFor(*fault, requestId);
+            break;
+        case FaultKind::Twice:
+            plan.twice = true;
             break;
         }
     }
+    return plan;
+}
+
+void SkypeSimulator::postAll(const std::string& program, std::vector<std::string> lines,
+                             std::chrono::milliseconds delay) {
     for (auto& line : lines)
         post(program, std::move(line), delay);
 }
@@ -263,10 +335,12 @@ void SkypeSimulator::broadcast(const std::string& line, const std::string& reque
 
 void SkypeSimulator::deliver(const std::string& program, const std::string& line) {
     const auto connection = this->connection();
-    if (!connection)
+    const auto apiConnection = this->apiConnection();
+    if (!connection && !apiConnection)
         return;
     trace("->", program, line);
-    const uint32_t result = connection->sendText(program, line);
+    const uint32_t result =
+        connection ? connection->sendText(program, line) : apiConnection->notify(program, line);
     const std::scoped_lock guard(lock_);
     sent_.push_back({program, line, result});
 }
@@ -298,6 +372,11 @@ void SkypeSimulator::deliverAttach(const std::string& program, const AttachStep&
 std::shared_ptr<SimConnection> SkypeSimulator::connection() const {
     const std::scoped_lock guard(connectionLock_);
     return connection_;
+}
+
+std::shared_ptr<SkypeApiConnection> SkypeSimulator::apiConnection() const {
+    const std::scoped_lock guard(connectionLock_);
+    return apiConnection_;
 }
 
 void SkypeSimulator::trace(const char* direction, const std::string& program, const std::string& line) const {

@@ -8,7 +8,9 @@
 #include "sim/FaultRules.h"
 #include "sim/Notifications.h"
 #include "sim/SimConnection.h"
+#include "sim/SkypeApiConnection.h"
 #include "sim/SkypeState.h"
+#include "sim/Transport.h"
 
 #include <chrono>
 #include <functional>
@@ -25,6 +27,7 @@ struct SimulatorOptions {
     std::string name = "skype";    // names the client in trace lines
     bool trace = false;            // log every line in and out (info level)
     CommandProcessor::Clock clock; // UNIX seconds for created objects; the system clock when empty
+    Transport transport = Transport::DiscoverMapping; // SkypeApi: one client per bus
 };
 
 // A command line that reached the client, in arrival order.
@@ -52,7 +55,9 @@ struct AttachSent {
 // step by a test or a scenario: its state, its answers to discover broadcasts, the notifications it
 // sends, the faults it shows and the call audio it streams. Everything it received and sent can be read
 // back. Several may run at once. Thread-safe.
-class SkypeSimulator : private SimConnection::Listener, private CallDevicesListener {
+class SkypeSimulator : private SimConnection::Listener,
+                       private SkypeApiConnection::Listener,
+                       private CallDevicesListener {
 public:
     explicit SkypeSimulator(SimulatorOptions options = {});
     ~SkypeSimulator() override;
@@ -66,8 +71,10 @@ public:
     void updateState(const std::function<void(SkypeState&)>& change);
     [[nodiscard]] SkypeState state() const;
 
-    // Attaching.
+    // Attaching. On the discover mapping the attach script answers each discover; on Skype's own transport
+    // each NAME takes the next answer (name_answer), the last one repeating (default: accepted).
     void setAttachScript(AttachScript script);
+    void setNameAnswers(std::vector<std::string> answers);
     void broadcastApiAvailable();
     [[nodiscard]] std::vector<std::string> attachedPrograms() const;
 
@@ -114,17 +121,28 @@ public:
     [[nodiscard]] bool idle() const;
 
 private:
+    struct PlannedReply {
+        std::vector<std::string> lines;
+        std::chrono::milliseconds delay{0};
+        bool asReturnValue = true; // on Skype's own transport: the first line is Invoke's return value
+        bool twice = false;        // ...and also goes out as a notification
+    };
+
     void onDiscover(const std::string& program) override;
     uint32_t onText(const std::string& program, const std::string& text) override;
+    SkypeApiConnection::Answer onInvoke(const std::string& program, const std::string& line) override;
+    SkypeApiConnection::Answer onName(const std::string& program);
     void onCallDevicesChanged(const Call& call) override;
 
-    void scheduleReply(const std::string& program, std::string_view text, std::vector<std::string> lines);
+    [[nodiscard]] PlannedReply planReply(std::string_view text, std::vector<std::string> lines);
+    void postAll(const std::string& program, std::vector<std::string> lines, std::chrono::milliseconds delay);
     void post(const std::string& program, std::string line, std::chrono::milliseconds delay = {});
     void postAttach(const std::string& program, AttachStep step, std::chrono::milliseconds delay);
     void broadcast(const std::string& line, const std::string& requestId);
     void deliver(const std::string& program, const std::string& line);
     void deliverAttach(const std::string& program, const AttachStep& step);
     [[nodiscard]] std::shared_ptr<SimConnection> connection() const;
+    [[nodiscard]] std::shared_ptr<SkypeApiConnection> apiConnection() const;
     void trace(const char* direction, const std::string& program, const std::string& line) const;
 
     const SimulatorOptions options_;
@@ -133,6 +151,8 @@ private:
     SkypeState state_;
     CommandProcessor processor_;
     AttachScript attachScript_ = AttachScript::success();
+    std::vector<std::string> nameAnswers_{name_answer::accepted};
+    std::size_t namesAnswered_ = 0;
     FaultRules faults_;
     std::set<std::string> attached_;
     std::vector<ReceivedCommand> received_;
@@ -143,7 +163,8 @@ private:
 
     // Calls in flight hold a copy, so the connection goes when the last of them returned.
     mutable std::mutex connectionLock_;
-    std::shared_ptr<SimConnection> connection_;
+    std::shared_ptr<SimConnection> connection_;         // the discover mapping
+    std::shared_ptr<SkypeApiConnection> apiConnection_; // Skype's own transport
     std::string windowHandle_;
 
     Dispatcher dispatcher_; // last: its thread stops before anything it uses goes

@@ -13,13 +13,15 @@
 
 namespace {
 
-constexpr const char* usage = "usage: skypesim [--trace] [--check] SCENARIO\n"
-                              "  --trace  log every line the clients receive and send\n"
-                              "  --check  only read the scenario and report what is wrong with it\n";
+constexpr const char* usage = "usage: skypesim [--trace] [--check] [--skype-api] SCENARIO\n"
+                              "  --trace      log every line the clients receive and send\n"
+                              "  --skype-api  speak Skype's own Linux transport (com.Skype.API)\n"
+                              "  --check      only read the scenario and report what is wrong with it\n";
 
 struct Arguments {
     bool trace = false;
     bool check = false;
+    sim::Transport transport = sim::Transport::DiscoverMapping;
     std::string scenario;
 };
 
@@ -30,6 +32,8 @@ bool readArguments(int argc, char** argv, Arguments& arguments) {
             arguments.trace = true;
         else if (argument == "--check")
             arguments.check = true;
+        else if (argument == "--skype-api")
+            arguments.transport = sim::Transport::SkypeApi;
         else if (!argument.starts_with("--") && arguments.scenario.empty())
             arguments.scenario = argument;
         else
@@ -45,9 +49,10 @@ bool readArguments(int argc, char** argv, Arguments& arguments) {
     std::_Exit(code);
 }
 
-void runScenario(const sim::scenario::Scenario& scenario, bool trace) {
+void runScenario(const sim::scenario::Scenario& scenario, const Arguments& arguments) {
     // Lives until the process ends, so the clients stay on the bus after the last step.
-    static sim::ScenarioRunner runner(sim::SimulatorOptions{"skype", trace, {}});
+    static sim::ScenarioRunner runner(
+        sim::SimulatorOptions{"skype", arguments.trace, {}, arguments.transport});
     try {
         if (const auto code = runner.run(scenario))
             quit(*code);
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&stopSignals, signal);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::thread(runScenario, std::cref(scenario), arguments.trace).detach();
+    std::thread(runScenario, std::cref(scenario), std::cref(arguments)).detach();
     int received = 0;
     sigwait(&stopSignals, &received);
     runtime::logInfo("skypesim: stopped by signal %d", received);

@@ -2,6 +2,7 @@
 
 #include "runtime/thread.h"
 #include "skype/ISkypeDelegateOwner.h"
+#include "skype/ISkypeTransport.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,23 +26,24 @@ namespace skype {
 // the connection's unique name) with an event loop on the delegate thread. Incoming attach messages and
 // lines of text are handed to the owner on that thread in arrival order; lines go out by synchronous calls
 // from any thread. Construction starts the thread; destruction disconnects and joins it.
-class CSkypeDelegate final : public runtime::thread {
+class CSkypeDelegate final : public runtime::thread, public ISkypeTransport {
 public:
     explicit CSkypeDelegate(ISkypeDelegateOwner& owner);
     ~CSkypeDelegate() override;
 
     // Broadcasts the discover signal; every client answers with an attach message.
-    void Connect();
+    void Connect() override;
     // Ends the event loop; afterwards nothing arrives any more and nothing can be sent.
-    void Disconnect();
+    void Disconnect() override;
     // Hands one line to a client's window and waits for its verdict: true when it handled the line.
-    [[nodiscard]] bool SendCommand(const std::string& window, const std::string& text);
+    [[nodiscard]] bool SendCommand(const std::string& window, const std::string& text) override;
     // Hands one line to a client's window without waiting, so that the delegate thread may send while
     // other clients' lines keep coming in. The verdict goes to the callback on the delegate thread; a
     // client that gives none within a short time-out has failed. No verdict comes when the loop ends first.
-    void PostCommand(const std::string& window, const std::string& text, std::function<void(bool)> verdict);
+    void PostCommand(const std::string& window, const std::string& text,
+                     std::function<void(bool)> verdict) override;
     // The own window handle; empty before the connection opened and after the loop ended.
-    [[nodiscard]] std::string ownWindow() const;
+    [[nodiscard]] std::string ownWindow() const override;
 
 protected:
     bool onInitialize() override;

@@ -17,8 +17,9 @@ constexpr const char* protocolLine = "PROTOCOL 7";
 } // namespace
 
 SkypeApiImpl::SkypeApiImpl(ISkypeEvents& eventTarget, SkypeEventSinkFactory sinkFactory,
-                           SkypeApiTimings timings)
-    : eventTarget_(eventTarget), sinkFactory_(std::move(sinkFactory)), timings_(timings) {}
+                           SkypeApiTimings timings, ApiTransportTimings apiTransportTimings)
+    : eventTarget_(eventTarget), sinkFactory_(std::move(sinkFactory)), timings_(timings),
+      apiTransportTimings_(apiTransportTimings) {}
 
 SkypeApiImpl::~SkypeApiImpl() {
     if (!uninitialized_)
@@ -28,8 +29,15 @@ SkypeApiImpl::~SkypeApiImpl() {
 void SkypeApiImpl::createDelegate() {
     std::unique_lock lock(delegateLock_);
     if (!delegate_)
-        delegate_ = std::make_unique<CSkypeDelegate>(*this);
+        delegate_ = openTransport();
     uninitialized_ = false;
+}
+
+std::unique_ptr<ISkypeTransport> SkypeApiImpl::openTransport() {
+    // A Linux Skype has one name on the bus; the discover mapping serves every other client.
+    if (CSkypeApiDelegate::skypeIsOnBus())
+        return std::make_unique<CSkypeApiDelegate>(*this, apiTransportTimings_);
+    return std::make_unique<CSkypeDelegate>(*this);
 }
 
 void SkypeApiImpl::connect() {
@@ -232,7 +240,7 @@ void SkypeApiImpl::closeDelegate() {
         if (delegate_)
             delegate_->Disconnect();
     }
-    std::unique_ptr<CSkypeDelegate> closed;
+    std::unique_ptr<ISkypeTransport> closed;
     {
         std::unique_lock lock(delegateLock_);
         closed = std::move(delegate_);

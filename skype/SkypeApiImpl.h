@@ -2,6 +2,7 @@
 
 #include "runtime/critical_section.h"
 #include "runtime/timer_registration.h"
+#include "skype/CSkypeApiDelegate.h"
 #include "skype/ISkypeDelegateOwner.h"
 #include "skype/ISkypeEventsImpl.h"
 #include "skype/ISkypeLineSender.h"
@@ -19,10 +20,10 @@
 
 namespace skype {
 
-class CSkypeDelegate;
 class ISkype;
 class ISkype4COMEvents;
 class ISkypeEvents;
+class ISkypeTransport;
 class SkypeApiHandler;
 
 struct SkypeApiTimings {
@@ -36,14 +37,16 @@ struct SkypeApiTimings {
 // sinks' events to its event target without the window.
 class SkypeApiImpl final : public ISkypeDelegateOwner, public ISkypeEventsImpl, private ISkypeLineSender {
 public:
-    SkypeApiImpl(ISkypeEvents& eventTarget, SkypeEventSinkFactory sinkFactory, SkypeApiTimings timings = {});
+    SkypeApiImpl(ISkypeEvents& eventTarget, SkypeEventSinkFactory sinkFactory, SkypeApiTimings timings = {},
+                 ApiTransportTimings apiTransportTimings = {});
     ~SkypeApiImpl() override;
     SkypeApiImpl(const SkypeApiImpl&) = delete;
     SkypeApiImpl& operator=(const SkypeApiImpl&) = delete;
 
-    // Opens the transport; the Skype worker calls it from its initialisation.
+    // Opens the transport, chosen now: Skype's own when a Skype owns its bus name, else the discover
+    // mapping. The Skype worker calls it from its initialisation.
     void createDelegate();
-    // Broadcasts discover, when the transport is open.
+    // Starts attaching, when the transport is open.
     void connect();
     // Closes the transport, stops the timers and tears every instance down.
     void onUninitialize();
@@ -93,6 +96,7 @@ private:
 
     [[nodiscard]] Instance createInstance(const std::string& window);
     static void tearDown(const Instance& instance);
+    [[nodiscard]] std::unique_ptr<ISkypeTransport> openTransport();
     void closeDelegate();
 
     void startTimer(runtime::timer_registration& timer, int32_t periodMs, void (SkypeApiImpl::*onFiring)());
@@ -103,6 +107,7 @@ private:
     ISkypeEvents& eventTarget_;
     const SkypeEventSinkFactory sinkFactory_;
     const SkypeApiTimings timings_;
+    const ApiTransportTimings apiTransportTimings_;
 
     mutable runtime::critical_section lock_; // the instance table
     std::map<std::string, Instance> instances_;
@@ -110,7 +115,7 @@ private:
     // Shared while a line is sent or discover broadcast, exclusive while the transport is made or dropped;
     // never held while waiting for the engine's lock.
     mutable std::shared_mutex delegateLock_;
-    std::unique_ptr<CSkypeDelegate> delegate_;
+    std::unique_ptr<ISkypeTransport> delegate_;
 
     std::mutex timersLock_; // never taken by the timers' own callbacks
     runtime::timer_registration attachPending_;

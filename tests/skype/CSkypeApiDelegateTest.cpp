@@ -1,0 +1,376 @@
+#include "skype/CSkypeApiDelegate.h"
+
+#include "sim/SkypeApiConnection.h"
+
+#include "tests/support/CapturedLog.h"
+#include "tests/support/DBusSession.h"
+#include "tests/support/wait_for.h"
+
+#include <gmock/gmock.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skype {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing_support::waitFor;
+
+// Writes down what the delegate hands over, as "<window> status <n>" and "<window> text <line>".
+class RecordingOwner : public ISkypeDelegateOwner {
+public:
+    void OnAttachmentStatus(const std::string& window, AttachStatus status) override {
+        record(window + " status " + std::to_string(static_cast<int>(status)));
+    }
+    void OnSkypeMessage(const std::string& window, const std::string& text) override {
+        record(window + " text " + text);
+    }
+
+    [[nodiscard]] std::vector<std::string> arrivals() const {
+        std::lock_guard lock(lock_);
+        return arrivals_;
+    }
+    [[nodiscard]] long count(const std::string& arrival) const {
+        const auto all = arrivals();
+        return std::count(all.begin(), all.end(), arrival);
+    }
+
+private:
+    void record(std::string arrival) {
+        std::lock_guard lock(lock_);
+        arrivals_.push_back(std::move(arrival));
+    }
+
+    mutable std::mutex lock_;
+    std::vector<std::string> arrivals_;
+};
+
+// A Skype on its own transport whose answers the test scripts: NAME takes the next of its name answers
+// (the last one repeating), every other line the answer of `onLine` (default: no reply line at all).
+class ScriptedSkype : public sim::SkypeApiConnection::Listener {
+public:
+    explicit ScriptedSkype(std::vector<std::string> nameAnswers = {"OK"})
+        : nameAnswers_(std::move(nameAnswers)) {}
+
+    sim::SkypeApiConnection::Answer onInvoke(const std::string& program, const std::string& line) override {
+        std::lock_guard lock(lock_);
+        lines_.push_back(line);
+        program_ = program;
+        if (line.starts_with("NAME ")) {
+            if (silentNames)
+                return {{}, {}, true};
+            return {nameAnswers_[std::min(names_++, nameAnswers_.size() - 1)], {}};
+        }
+        return onLine ? onLine(line) : sim::SkypeApiConnection::Answer{};
+    }
+
+    [[nodiscard]] std::vector<std::string> lines() const {
+        std::lock_guard lock(lock_);
+        return lines_;
+    }
+    [[nodiscard]] long names() const {
+        const auto all = lines();
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& line) { return line.starts_with("NAME "); });
+    }
+    [[nodiscard]] std::string window() const { return connection->windowHandle(); }
+    // Calls the program's Notify, as Skype does for notifications and late replies.
+    uint32_t notify(const std::string& line) { return connection->notify(program(), line); }
+    [[nodiscard]] std::string program() const {
+        std::lock_guard lock(lock_);
+        return program_;
+    }
+
+    std::function<sim::SkypeApiConnection::Answer(const std::string&)> onLine;
+    bool silentNames = false;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> nameAnswers_;
+    std::size_t names_ = 0;
+    std::vector<std::string> lines_;
+    std::string program_;
+
+public:
+    // Last: it calls into the members above as soon as it exists.
+    std::unique_ptr<sim::SkypeApiConnection> connection = std::make_unique<sim::SkypeApiConnection>(*this);
+};
+
+ApiTransportTimings quickTimings() {
+    ApiTransportTimings timings;
+    timings.invokeTimeout = 300ms;
+    timings.nameTimeout = 300ms;
+    timings.retryMs = 50;
+    return timings;
+}
+
+class CSkypeApiDelegateTest : public testing::Test {
+protected:
+    [[nodiscard]] std::string statusOf(const std::string& window, AttachStatus status) const {
+        return window + " status " + std::to_string(static_cast<int>(status));
+    }
+    [[nodiscard]] std::string textOf(const std::string& window, const std::string& text) const {
+        return window + " text " + text;
+    }
+    [[nodiscard]] bool arrived(const std::string& arrival) const {
+        return waitFor([&] { return owner.count(arrival) > 0; });
+    }
+    // Connects and waits until the Skype accepted the program.
+    void attach(const ScriptedSkype& skype) {
+        const std::string accepted = statusOf(skype.window(), AttachStatus::Success);
+        const long before = owner.count(accepted);
+        delegate.Connect();
+        ASSERT_TRUE(waitFor([&] { return owner.count(accepted) > before; }));
+    }
+
+    testing_support::DBusSession bus;
+    testing_support::CapturedLog log;
+    RecordingOwner owner;
+    CSkypeApiDelegate delegate{owner, quickTimings()};
+    const std::string program = delegate.ownWindow();
+};
+
+TEST_F(CSkypeApiDelegateTest, TellsWhetherASkypeOwnsItsName) {
+    EXPECT_FALSE(CSkypeApiDelegate::skypeIsOnBus());
+    {
+        ScriptedSkype skype;
+        EXPECT_TRUE(CSkypeApiDelegate::skypeIsOnBus());
+    }
+    EXPECT_TRUE(waitFor([] { return !CSkypeApiDelegate::skypeIsOnBus(); }));
+}
+
+TEST_F(CSkypeApiDelegateTest, TheAnswerToNameDecidesTheAttachStatus) {
+    const struct {
+        const char* name;
+        std::vector<std::string> answers;
+        std::vector<AttachStatus> statuses;
+        long names;
+    } rows[] = {
+        {"accepted", {"OK"}, {AttachStatus::PendingAuthorization, AttachStatus::Success}, 1},
+        {"refused",
+         {"ERROR 68 Access denied"},
+         {AttachStatus::PendingAuthorization, AttachStatus::Refused},
+         1},
+        {"not ready, then accepted",
+         {"CONNSTATUS OFFLINE", "CONNSTATUS OFFLINE", "OK"},
+         {AttachStatus::PendingAuthorization, AttachStatus::PendingAuthorization,
+          AttachStatus::PendingAuthorization, AttachStatus::Success},
+         3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingOwner rowOwner;
+        std::vector<std::string> expected;
+        {
+            ScriptedSkype skype(row.answers);
+            CSkypeApiDelegate rowDelegate(rowOwner, quickTimings());
+            for (const auto status : row.statuses)
+                expected.push_back(statusOf(skype.window(), status));
+
+            rowDelegate.Connect();
+
+            ASSERT_TRUE(waitFor([&] { return rowOwner.arrivals().size() >= expected.size(); }));
+            EXPECT_EQ(rowOwner.arrivals(), expected);
+            EXPECT_EQ(skype.names(), row.names);
+        }
+    }
+}
+
+TEST_F(CSkypeApiDelegateTest, ARefusalIsLoggedWithSkypesAnswer) {
+    ScriptedSkype skype({"ERROR 68 Access denied"});
+
+    delegate.Connect();
+
+    ASSERT_TRUE(arrived(statusOf(skype.window(), AttachStatus::Refused)));
+    EXPECT_TRUE(
+        log.contains("W CSkypeApiDelegate::onName() Skype refused the program: ERROR 68 Access denied"));
+}
+
+TEST_F(CSkypeApiDelegateTest, ASkypeThatKeepsSayingOfflineIsAskedAtTheRetryPeriodNotInATightLoop) {
+    RecordingOwner slowOwner;
+    ScriptedSkype skype({"CONNSTATUS OFFLINE"});
+    auto timings = quickTimings();
+    timings.retryMs = 400;
+    CSkypeApiDelegate slow(slowOwner, timings);
+    const auto start = std::chrono::steady_clock::now();
+
+    slow.Connect();
+
+    ASSERT_TRUE(waitFor([&] { return skype.names() >= 3; }));
+    // Two retries, each about a period later (the timer pool ticks every 10 ms).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 700ms);
+    EXPECT_LE(skype.names(), 4);
+    EXPECT_EQ(slowOwner.count(statusOf(skype.window(), AttachStatus::Success)), 0);
+}
+
+TEST_F(CSkypeApiDelegateTest, ASkypeThatNeverAnswersNameRunsIntoTheTimeOutAndIsAskedAgain) {
+    ScriptedSkype skype;
+    skype.silentNames = true;
+
+    delegate.Connect();
+
+    ASSERT_TRUE(waitFor([&] { return skype.names() >= 2; }));
+    EXPECT_EQ(owner.count(statusOf(skype.window(), AttachStatus::Success)), 0);
+}
+
+TEST_F(CSkypeApiDelegateTest, ASilentSkypeFailsTheSendAtTheTimeOut) {
+    ScriptedSkype skype;
+    attach(skype);
+    skype.onLine = [](const std::string&) { return sim::SkypeApiConnection::Answer{{}, {}, true}; };
+
+    auto sent =
+        std::async(std::launch::async, [&] { return delegate.SendCommand(skype.window(), "#1 GET CALL 1"); });
+
+    ASSERT_EQ(sent.wait_for(10s), std::future_status::ready) << "the send must end at its time-out";
+    EXPECT_FALSE(sent.get());
+    bool posted = true;
+    std::promise<void> verdict;
+    delegate.PostCommand(skype.window(), "PROTOCOL 7", [&](bool handled) {
+        posted = handled;
+        verdict.set_value();
+    });
+    ASSERT_EQ(verdict.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(posted);
+}
+
+TEST_F(CSkypeApiDelegateTest, RepliesAreTakenOnceWhicheverRoadTheyTake) {
+    ScriptedSkype skype;
+    attach(skype);
+    // Each command's answer: what Invoke returns, and what Notify brings afterwards.
+    const struct {
+        const char* name;
+        std::string command;
+        std::string returned;
+        std::vector<std::string> notified;
+        std::vector<std::string> taken;
+    } rows[] = {
+        {"returned", "#1 GET CALL 1 STATUS", "#1 CALL 1 STATUS RINGING", {}, {"#1 CALL 1 STATUS RINGING"}},
+        {"notified later",
+         "#2 GET CALL 2 STATUS",
+         "",
+         {"#2 CALL 2 STATUS RINGING"},
+         {"#2 CALL 2 STATUS RINGING"}},
+        {"both roads",
+         "#3 GET CALL 3 STATUS",
+         "#3 CALL 3 STATUS RINGING",
+         {"#3 CALL 3 STATUS RINGING"},
+         {"#3 CALL 3 STATUS RINGING"}},
+        {"notified twice",
+         "#4 GET CALL 4 STATUS",
+         "",
+         {"#4 CALL 4 STATUS A", "#4 CALL 4 STATUS B"},
+         {"#4 CALL 4 STATUS A"}},
+        {"returned value of another request", "#5 GET CALL 5 STATUS", "#55 CALL 5 STATUS RINGING", {}, {}},
+        {"returned value without id", "PROTOCOL 7", "PROTOCOL 7", {}, {}},
+        {"a notification behind an id nobody sent",
+         "#6 GET CALL 6 STATUS",
+         "",
+         {"#99 CALL 6 STATUS ONHOLD", "#99 CALL 6 STATUS ONHOLD"},
+         {"#99 CALL 6 STATUS ONHOLD", "#99 CALL 6 STATUS ONHOLD"}},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        skype.onLine = [&](const std::string&) { return sim::SkypeApiConnection::Answer{row.returned, {}}; };
+        const std::size_t before = owner.arrivals().size();
+        const std::string marker = "MARKER " + std::to_string(++round);
+
+        EXPECT_TRUE(delegate.SendCommand(skype.window(), row.command));
+        for (const auto& line : row.notified)
+            EXPECT_EQ(skype.notify(line), 1u);
+        // The marker follows everything else on the same road, so once it arrived all of it was seen.
+        EXPECT_EQ(skype.notify(marker), 1u);
+
+        ASSERT_TRUE(arrived(textOf(skype.window(), marker)));
+        auto arrivals = owner.arrivals();
+        arrivals.erase(arrivals.begin(), arrivals.begin() + static_cast<std::ptrdiff_t>(before));
+        std::vector<std::string> expected;
+        for (const auto& line : row.taken)
+            expected.push_back(textOf(skype.window(), line));
+        expected.push_back(textOf(skype.window(), marker));
+        EXPECT_EQ(arrivals, expected);
+    }
+}
+
+TEST_F(CSkypeApiDelegateTest, SkypeLeavingIsNotAvailableAndANewSkypeIsAvailable) {
+    auto skype = std::make_unique<ScriptedSkype>();
+    attach(*skype);
+    const std::string first = skype->window();
+
+    skype.reset();
+    ASSERT_TRUE(arrived(statusOf(first, AttachStatus::NotAvailable)));
+    ScriptedSkype second;
+
+    ASSERT_TRUE(arrived(statusOf(second.window(), AttachStatus::ApiAvailable)));
+    attach(second);
+    EXPECT_EQ(second.notify("CHAT x OPENED"), 1u);
+    EXPECT_TRUE(arrived(textOf(second.window(), "CHAT x OPENED")));
+    EXPECT_EQ(owner.count(statusOf(first, AttachStatus::NotAvailable)), 1);
+}
+
+TEST_F(CSkypeApiDelegateTest, OnlyTheAttachedSkypeIsHeard) {
+    ScriptedSkype skype;
+    // Before NAME was answered the owner of the name is not heard either.
+    EXPECT_EQ(skype.connection->notify(program, "CHAT early OPENED"), 1u);
+    attach(skype);
+    auto stranger = sdbus::createSessionBusConnection();
+    auto toDelegate = sdbus::createProxy(*stranger, program, "/com/Skype/Client");
+
+    toDelegate->callMethod("Notify")
+        .onInterface("com.Skype.API.Client")
+        .withArguments(std::string("CHAT forged OPENED"));
+    EXPECT_EQ(skype.notify("CHAT real OPENED"), 1u);
+
+    ASSERT_TRUE(arrived(textOf(skype.window(), "CHAT real OPENED")));
+    EXPECT_THAT(owner.arrivals(), ElementsAre(statusOf(skype.window(), AttachStatus::ApiAvailable),
+                                              statusOf(skype.window(), AttachStatus::PendingAuthorization),
+                                              statusOf(skype.window(), AttachStatus::Success),
+                                              textOf(skype.window(), "CHAT real OPENED")));
+}
+
+TEST_F(CSkypeApiDelegateTest, LoggedOutIsNotAvailableAndTheSkypeIsNotHeardUntilItAcceptsAgain) {
+    ScriptedSkype skype;
+    attach(skype);
+
+    EXPECT_EQ(skype.notify("CONNSTATUS LOGGEDOUT"), 1u);
+    EXPECT_EQ(skype.notify("CHAT after OPENED"), 1u);
+    attach(skype);
+    EXPECT_EQ(skype.notify("CHAT again OPENED"), 1u);
+
+    ASSERT_TRUE(arrived(textOf(skype.window(), "CHAT again OPENED")));
+    EXPECT_EQ(owner.count(statusOf(skype.window(), AttachStatus::NotAvailable)), 1);
+    EXPECT_EQ(owner.count(textOf(skype.window(), "CHAT after OPENED")), 0);
+    EXPECT_EQ(skype.names(), 2);
+}
+
+TEST_F(CSkypeApiDelegateTest, DisconnectEndsASendStillWaitingForItsAnswer) {
+    ScriptedSkype skype;
+    attach(skype);
+    std::promise<void> arrivedAtSkype;
+    skype.onLine = [&](const std::string&) {
+        arrivedAtSkype.set_value();
+        return sim::SkypeApiConnection::Answer{{}, {}, true};
+    };
+    auto sent =
+        std::async(std::launch::async, [&] { return delegate.SendCommand(skype.window(), "#1 GET CALL 1"); });
+    arrivedAtSkype.get_future().wait();
+
+    delegate.Disconnect();
+
+    EXPECT_FALSE(sent.get());
+    EXPECT_FALSE(delegate.SendCommand(skype.window(), "#2 GET CALL 1"));
+    EXPECT_TRUE(waitFor([&] { return delegate.ownWindow().empty(); }));
+}
+
+} // namespace
+} // namespace skype
