@@ -160,7 +160,8 @@ TEST_F(ImapServerTest, ALostServerIsACommunicationErrorRetriedByTheReconnectTime
 
     ASSERT_TRUE(rig.reaches(StatusCode::CommunicationError));
     ASSERT_TRUE(rig.handlerCalls(2));
-    EXPECT_THAT(rig.handler.calls().back(), testing::StartsWith("disconnect:Mail server IMAP port "));
+    EXPECT_THAT(rig.handler.calls().back(),
+                testing::StartsWith("disconnect:Mail server 127.0.0.1: IMAP port "));
     EXPECT_EQ(rig.tray.state(), 1);
     const auto first = rig.timers->active(reconnectMs);
     ASSERT_TRUE(first.has_value());
