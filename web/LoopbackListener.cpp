@@ -20,6 +20,8 @@ namespace {
 
 // Enough for a request line with an authorisation code; a longer head is no answer of the provider.
 constexpr size_t maxRequestHead = 16 * 1024;
+// Browsers open several connections at once; a full queue would hold each further one back a second.
+constexpr int listenBacklog = 64;
 
 void sendAll(int connection, const std::string& text) {
     for (size_t sent = 0; sent < text.size();) {
@@ -73,7 +75,7 @@ LoopbackListener::LoopbackListener() {
     socklen_t length = sizeof address;
     if (socket_ < 0 || wakeUp_ < 0 ||
         ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket_, 1) != 0 ||
+        ::listen(socket_, listenBacklog) != 0 ||
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         const std::string reason = std::strerror(errno);
         close();
