@@ -24,6 +24,7 @@ void WinInetSender::post(std::shared_ptr<entry> request) {
 
 void WinInetSender::requestStop() {
     thread::requestStop();
+    stopSending_.request_stop();
     queue_.put(nullptr);
 }
 
@@ -51,7 +52,7 @@ void WinInetSender::send(entry& request) const {
         session->setSendTimeout(timeoutMs);
         const auto connection = session->connect(request.address, {}, {});
         const auto post = connection->openPost(CurlUrl(request.address).pathAndQuery());
-        post->send();
+        post->send(stopSending_.get_token());
         request.result = post->readBody();
         request.done.store(true, std::memory_order_release);
     } catch (const std::exception& error) {

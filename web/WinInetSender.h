@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace web {
@@ -27,6 +28,7 @@ public:
     static constexpr int32_t timeoutMs = 20000;
 
     explicit WinInetSender(std::filesystem::path caFile = {});
+    // Abandons the request in progress; the queued ones are dropped.
     ~WinInetSender() override;
 
     void post(std::shared_ptr<entry> request);
@@ -37,6 +39,7 @@ private:
     void send(entry& request) const;
 
     std::filesystem::path caFile_;
+    std::stop_source stopSending_;
     runtime::msg_queue<std::shared_ptr<entry>, runtime::cleaner_ref> queue_;
 };
 

@@ -1,9 +1,14 @@
 #include "web/WinInetSender.h"
 
+#include "tests/support/HostilePeer.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 namespace web {
 namespace {
@@ -30,6 +35,28 @@ TEST(WinInetSenderTest, SendsEachEntryAsAPostAndKeepsGoingAfterAFailure) {
     EXPECT_EQ(server.requests().front().method, "POST");
     EXPECT_EQ(server.requests().front().target, "/service/register?user=a");
     EXPECT_EQ(server.requests().front().headers.at("User-Agent"), "Varnolt");
+}
+
+// The program's end does not wait out the request's limit of 20 s on a server that stays silent.
+TEST(WinInetSenderTest, DestroyingTheSenderAbandonsTheRequestInProgress) {
+    testing_support::HostilePeer peer(testing_support::HostilePeer::behaviour::silent);
+    std::optional<WinInetSender> sender(std::in_place);
+    auto waiting =
+        std::make_shared<WinInetSender::entry>(peer.address("http") + "service/register", "register");
+    sender->post(waiting);
+    ASSERT_TRUE(waitFor([&] { return peer.connections() == 1; }));
+
+    std::atomic<bool> destroyed = false;
+    std::thread destroying([&] {
+        sender.reset();
+        destroyed.store(true);
+    });
+
+    // Well before the request's own limit.
+    EXPECT_TRUE(waitFor([&] { return destroyed.load(); }));
+    destroying.join();
+    EXPECT_TRUE(waitFor([&] { return peer.allClosed(); }));
+    EXPECT_FALSE(waiting->done.load());
 }
 
 } // namespace
