@@ -95,13 +95,19 @@ template <class Text> void keepIfGiven(Text& target, const Text& given) {
         target = given;
 }
 
-// The exit statuses that xdg-utils give their failures.
+// What the exit statuses of xdg-utils mean for a folder.
 std::string folderOpenerFailure(int status) {
-    const char* reason = status == 2   ? "the folder does not exist"
-                         : status == 3 ? "no program that opens folders was found"
-                         : status == 4 ? "the program that opens folders failed"
-                                       : "it failed";
-    return runtime::formatText("%s error %d: %s", folderOpener.c_str(), status, reason);
+    const std::string failure = runtime::formatText("%s error %d", folderOpener.c_str(), status);
+    switch (status) {
+    case 2:
+        return failure + ": the folder does not exist";
+    case 3:
+        return failure + ": no program that opens folders was found";
+    case 4:
+        return failure + ": the program that opens folders failed";
+    default:
+        return failure;
+    }
 }
 
 } // namespace
