@@ -23,7 +23,14 @@ using ui_testing::OpenedAddresses;
 
 using ui_testing::processUntil;
 
-class COptionsWizardTest : public ui_testing::WizardRig {};
+// The tray window's wizards use the process-wide service, whose statistics child would otherwise be this
+// test program itself.
+class COptionsWizardTest : public ui_testing::WizardRig {
+protected:
+    COptionsWizardTest() {
+        web::NorvaneServerImpl::instance().configure({https.baseAddress(), pingScript, {}});
+    }
+};
 
 // The tray window opens the wizard itself when nothing is configured yet.
 TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLoginPageLater) {
