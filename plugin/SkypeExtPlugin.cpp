@@ -66,9 +66,10 @@ SkypeExtPlugin::~SkypeExtPlugin() {
 // The worker goes first, so that no Skype event reaches the components while they are deleted.
 void SkypeExtPlugin::stop() {
     try {
-        recordingsTimer_.cancel();
+        cancelRecordingsTimer();
         if (worker_)
             worker_->stop();
+        cancelRecordingsTimer(); // a call recorded while the worker stopped may have started it again
         Plugin::stop();
         worker_.reset();
     } catch (...) {
@@ -120,7 +121,6 @@ void SkypeExtPlugin::createComponents(core::PluginComponents& components) {
     components.gui = std::move(gui);
     components.history = std::make_unique<SkypeHistory>(*worker_, true);
     components.server = createServer(settings, *this);
-    recordingsTimer_ = runtime::timer_registration(recordingsPeriodMs, [this] { handleRecordings(); });
     startWorker();
 }
 
@@ -190,8 +190,22 @@ void SkypeExtPlugin::onMenuItemClicked(const std::string& menuItemId, const std:
 
 void SkypeExtPlugin::onChatOpened(const std::string&) {}
 
+// The recordings are looked at only while some wait, so that a plugin at rest wakes nobody.
 void SkypeExtPlugin::onCallRecorded(const core::CallRecordPtr& call) {
     recordings_.add(call);
+    std::scoped_lock lock(recordingsTimerLock_);
+    if (!recordingsTimer_.isActive())
+        recordingsTimer_ = runtime::timer_registration(recordingsPeriodMs, [this] { handleRecordings(); });
+}
+
+// Cancelled outside the lock, which a call under way takes before it ends.
+void SkypeExtPlugin::cancelRecordingsTimer() {
+    runtime::timer_registration running;
+    {
+        std::scoped_lock lock(recordingsTimerLock_);
+        running = std::move(recordingsTimer_);
+    }
+    running.cancel();
 }
 
 void SkypeExtPlugin::onAttachPendingTimeout() {
@@ -232,6 +246,9 @@ void SkypeExtPlugin::handleRecordings() {
         [this](const core::CallRecordPtr& call) {
             notifyObserver([&call](IGuiEventObserver& observer) { observer.onCallRecorded(call); });
         });
+    std::scoped_lock lock(recordingsTimerLock_);
+    if (recordings_.size() == 0)
+        recordingsTimer_.cancel();
 }
 
 } // namespace skype

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace skype {
@@ -73,6 +74,7 @@ private:
     void startWorker();
     void installMenuItems();
     void handleRecordings();
+    void cancelRecordingsTimer();
     void keepRecordingDetails(const core::CallRecord& call);
     // Calls the tray window's observer, when the GUI bridge and an observer exist.
     template <class Call> void notifyObserver(Call call);
@@ -85,6 +87,7 @@ private:
     std::atomic<SkypeProperties*> settings_ = nullptr;
     core::ApiGuard apiGuard_;
     RecordingsQueue recordings_;
+    std::mutex recordingsTimerLock_; // guards the timer; let go before stop() waits for a call under way
     runtime::timer_registration recordingsTimer_;
 };
 
