@@ -26,6 +26,7 @@ public:
     // The exit code once the program has ended by itself within the time; nothing while it still runs.
     // A program ended by a signal reports 128 plus the signal's number, as a shell would.
     [[nodiscard]] std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;

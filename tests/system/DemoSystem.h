@@ -66,6 +66,8 @@ public:
     [[nodiscard]] const std::string& user() const { return user_; }
     [[nodiscard]] const testing_support::DovecotServer& mailbox() const { return *dovecot_; }
     [[nodiscard]] const std::string& busAddress() const { return bus_.address(); }
+    // The running program's process; 0 when it is not running.
+    [[nodiscard]] pid_t varnoltPid() const { return varnolt_ ? varnolt_->pid() : 0; }
 
 private:
     [[nodiscard]] std::filesystem::path configFolder() const { return folder_ / "config/Varnolt"; }
