@@ -124,7 +124,6 @@ CMainDlg::CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts)
     connect(trayIcon_, &QSystemTrayIcon::activated, this, &CMainDlg::onTrayActivated);
     connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, &CMainDlg::onBalloonClicked);
     menuAfterClick_.setSingleShot(true);
-    menuAfterClick_.setInterval(QApplication::doubleClickInterval());
     connect(&menuAfterClick_, &QTimer::timeout, this, &CMainDlg::showMenuAtClick);
     connect(&tick_, &QTimer::timeout, this, &CMainDlg::onTick);
 }
@@ -218,7 +217,8 @@ void CMainDlg::showBalloon(const QString& title, const QString& text, QSystemTra
 void CMainDlg::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) {
         clickedAt_ = QCursor::pos();
-        menuAfterClick_.start();
+        // The desktop's setting, which the user may change while the program runs.
+        menuAfterClick_.start(QApplication::doubleClickInterval());
     } else if (reason == QSystemTrayIcon::DoubleClick) {
         menuAfterClick_.stop();
         runDefaultCommand();

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -428,6 +429,13 @@ TEST_F(CMainDlgTest, ADoubleClickRunsTheDefaultItemOnlyWhenItIsEnabled) {
 
 // A click opens the menu once it is clear that no second click follows; a double click opens no menu.
 TEST_F(CMainDlgTest, ALeftClickOnTheTrayIconOpensTheMenu) {
+    // A short double-click time of the desktop's, back to the desktop's own whatever the test's outcome.
+    const struct ShortDoubleClick {
+        QStyleHints& hints = *QGuiApplication::styleHints();
+        const int desktops = hints.mouseDoubleClickInterval();
+        ShortDoubleClick() { hints.setMouseDoubleClickInterval(20); }
+        ~ShortDoubleClick() { hints.setMouseDoubleClickInterval(desktops); }
+    } shortDoubleClick;
     writeSettings("[CONNECTION]\nmail_server=custom\n");
     openWindow();
     int shown = 0;
