@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -61,6 +65,30 @@ TEST_F(SkypeExtPluginStartTest, EachStartWithSkypeRunningAttachesAndStopsCleanly
             << "round " << round;
         plugin.reset();
     }
+}
+
+// The file server's output is a pipe here, so that making the components waits until the test reads it:
+// a Skype client already running must hear nothing from the program until every component exists.
+TEST_F(SkypeExtPluginStartTest, SkypeHearsNothingWhileTheComponentsAreStillBeingMade) {
+    const auto pipe = folder / "chats.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    useSettings("[DEBUG]\noutfile=" + pipe.string() + "\n");
+    auto& client = *clients.emplace_back(std::make_unique<sim::SkypeSimulator>());
+    client.updateState(users);
+    plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings);
+
+    std::thread making([&] { (void)plugin->properties(); });
+    // A worker started too early has attached and spoken long before this.
+    const bool heardEarly = waitFor([&] { return !client.received().empty(); }, std::chrono::seconds(1));
+    const auto madeFrom = std::chrono::steady_clock::now();
+    std::ifstream reader(pipe); // lets the file server open its output
+    making.join();
+    EXPECT_FALSE(heardEarly);
+    ASSERT_TRUE(plugin->start());
+    ASSERT_TRUE(waitFor([&] { return plugin->status().code == core::StatusCode::LoggedIn; }));
+    for (const auto& command : client.received())
+        EXPECT_GE(command.time, madeFrom) << command.text;
+    plugin.reset(); // while the pipe still has its reader
 }
 
 } // namespace
