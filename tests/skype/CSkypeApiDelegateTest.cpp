@@ -1,6 +1,7 @@
 #include "skype/CSkypeApiDelegate.h"
 
 #include "sim/SkypeApiConnection.h"
+#include "tests/skype/EngineWithClient.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DBusSession.h"
@@ -370,6 +371,40 @@ TEST_F(CSkypeApiDelegateTest, DisconnectEndsASendStillWaitingForItsAnswer) {
     EXPECT_FALSE(sent.get());
     EXPECT_FALSE(delegate.SendCommand(skype.window(), "#2 GET CALL 1"));
     EXPECT_TRUE(waitFor([&] { return delegate.ownWindow().empty(); }));
+}
+
+TEST(SkypeApiImplOverSkypesOwnTransport, AttachesByNameWhenSkypeOwnsItsNameAndAnswersRequests) {
+    skype_testing::EngineWithClient client({}, true, sim::Transport::SkypeApi);
+
+    EXPECT_EQ(client.root().currentUserHandle(), "me");
+    EXPECT_EQ(client.root().currentUserFullName(), "Me Myself");
+    const auto commands = client.commandsFrom(0);
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_THAT(std::vector(commands.begin(), commands.begin() + 2), ElementsAre("NAME", "PROTOCOL 7"));
+    client.skype.sendChatWindow("#me/$bob;1", true);
+    const auto record = client.sinks.records().at(0);
+    EXPECT_TRUE(waitFor([&] {
+        const auto lines = record->copy(record->lines);
+        return std::find(lines.begin(), lines.end(), "CHAT #me/$bob;1 OPENED | ") != lines.end();
+    }));
+}
+
+TEST(SkypeApiImplOverSkypesOwnTransport, AReplyThatComesBothWaysReachesTheSinkOnce) {
+    skype_testing::EngineWithClient client({}, true, sim::Transport::SkypeApi);
+    client.skype.addFault({"GET USER bob FULLNAME", sim::FaultKind::Twice, {}, {}, 1});
+
+    EXPECT_EQ(client.root().property("USER", "bob", "FULLNAME"), "Bob Builder");
+    // The client's notifications leave in order, so this one comes after the reply's second copy.
+    client.skype.sendChatWindow("#me/$bob;1", true);
+
+    const auto record = client.sinks.records().at(0);
+    const auto mentioning = [&](const std::string& text) {
+        const auto lines = record->copy(record->lines);
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const auto& line) { return line.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(waitFor([&] { return mentioning("CHAT #me/$bob;1 OPENED") == 1; }));
+    EXPECT_EQ(mentioning("USER bob FULLNAME Bob Builder"), 1);
 }
 
 } // namespace

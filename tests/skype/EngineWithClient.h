@@ -59,13 +59,21 @@ inline sim::Call ringingCallWithBob() {
     return call;
 }
 
-// A real engine on a private bus with one simulated client, attached before the test starts: the sink has
-// the client's answer to PROTOCOL 7 as its first line and, when it reads the Skype ID, has reported the
-// connection. Shut down before the client and the bus go.
+// A simulated client's options with everything but its transport as by default.
+[[nodiscard]] inline sim::SimulatorOptions optionsOn(sim::Transport transport) {
+    sim::SimulatorOptions options;
+    options.transport = transport;
+    return options;
+}
+
+// A real engine on a private bus with one simulated client on the given transport, attached before the test
+// starts: the sink has a first line (on the discover mapping the client's answer to PROTOCOL 7) and, when it
+// reads the Skype ID, has reported the connection. Shut down before the client and the bus go.
 class EngineWithClient {
 public:
-    explicit EngineWithClient(skype::SkypeApiTimings timings = {}, bool sinkReadsSkypeId = true)
-        : sinks(sinkReadsSkypeId), engine(events, sinks.factory(), timings) {
+    explicit EngineWithClient(skype::SkypeApiTimings timings = {}, bool sinkReadsSkypeId = true,
+                              sim::Transport transport = sim::Transport::DiscoverMapping)
+        : skype(optionsOn(transport)), sinks(sinkReadsSkypeId), engine(events, sinks.factory(), timings) {
         skype.updateState(populateClient);
         engine.createDelegate();
         engine.connect();
