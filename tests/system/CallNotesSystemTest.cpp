@@ -161,6 +161,22 @@ TEST_F(CallNotesSystemTest, CancelInTheCallNotesDialogKeepsTheRecordingInTheCall
                 testing::HasSubstr("recording not stored in the mailbox, kept in the call folder: " +
                                    kept[0].string()));
     EXPECT_EQ(system.countMails().calls, 0);
+
+    // Kept is not stored: the export once Skype is back leaves the declined recording out too.
+    system.startVarnolt();
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] {
+            if (!std::filesystem::exists(std::filesystem::path(system.logFile()) += ".old"))
+                return false;
+            const std::string log = fileText(system.logFile());
+            const size_t connected = log.find("Skype API connected");
+            return connected != std::string::npos &&
+                   log.find("waiting for new chats/calls...", connected) != std::string::npos;
+        },
+        60s));
+    ASSERT_EQ(system.exitVarnolt(), 0);
+    EXPECT_EQ(system.countMails().calls, 0);
+    EXPECT_EQ(keptRecordings(), kept);
 }
 
 } // namespace
