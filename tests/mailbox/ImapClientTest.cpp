@@ -310,6 +310,28 @@ TEST_F(ImapClientTest, SearchFindsMessageIdsEvenWithQuotesAndBackslashes) {
     EXPECT_THAT(*none, IsEmpty());
 }
 
+// Once a mail before it is gone, a mail's sequence number moves down and its UID stays.
+TEST_F(ImapClientTest, SearchGivesSequenceNumbersOrUidsAsAsked) {
+    ImapClient client;
+    selected(client);
+    const auto first =
+        client.append(folder, messageText("<1.1.1@varnolt.example>"), {}, runtime::time(1700000000, 0));
+    const auto second =
+        client.append(folder, messageText("<2.2.2@varnolt.example>"), {}, runtime::time(1700000000, 0));
+    ASSERT_TRUE(first && second) << client.lastError();
+    const std::array<uint32_t, 1> gone = {*first};
+    const std::array<message_flag, 1> deleted = {message_flag::deleted};
+    ASSERT_TRUE(client.addFlags(gone, message_numbering::uid, deleted)) << client.lastError();
+    ASSERT_TRUE(client.expunge()) << client.lastError();
+
+    const auto bySequence = client.searchHeader("Message-Id", "<2.2.2@varnolt.example>");
+    const auto byUid = client.searchHeader("Message-Id", "<2.2.2@varnolt.example>", message_numbering::uid);
+
+    ASSERT_TRUE(bySequence && byUid) << client.lastError();
+    EXPECT_THAT(*bySequence, ElementsAre(1u));
+    EXPECT_THAT(*byUid, ElementsAre(*second));
+}
+
 TEST_F(ImapClientTest, FetchHeadersGivesTheRequestedRangeThatExists) {
     ImapClient client;
     selected(client);
