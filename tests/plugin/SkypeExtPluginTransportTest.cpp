@@ -39,7 +39,8 @@ protected:
         client.updateState(populate);
         useMailbox();
         launchPlugin();
-        EXPECT_TRUE(waitFor([&] { return tray.count("connect dialog closed") == 1; }));
+        // It may attach before the tray window's observer is in place.
+        EXPECT_TRUE(waitFor([&] { return log.contains("I Skype API connected, Skype ID: me"); }));
         EXPECT_THAT(client.attachedPrograms(), testing::SizeIs(1));
         return client;
     }
