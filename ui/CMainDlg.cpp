@@ -125,10 +125,13 @@ CMainDlg::CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts)
     connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, &CMainDlg::onBalloonClicked);
     menuAfterClick_.setSingleShot(true);
     connect(&menuAfterClick_, &QTimer::timeout, this, &CMainDlg::showMenuAtClick);
+    tick_.setObjectName(QStringLiteral("trayPoll"));
+    tick_.setParent(this);
     connect(&tick_, &QTimer::timeout, this, &CMainDlg::onTick);
 }
 
 CMainDlg::~CMainDlg() {
+    core::TrayIndicator::instance().setChangeListener({});
     tick_.stop();
     trayIcon_->hide();
     if (observing_)
@@ -155,6 +158,17 @@ void CMainDlg::initialise() {
     refreshTrayIcon();
     followTrayHost();
     tick_.start(tickPeriodMs);
+    // Told on the engine's threads; the window, which may be gone by then, is reached through the
+    // application's queue.
+    core::TrayIndicator::instance().setChangeListener([window = QPointer<CMainDlg>(this)] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window] {
+                if (window)
+                    window->wake();
+            },
+            Qt::QueuedConnection);
+    });
 
     const bool configured = !skypeSettings().getLogin().user.empty() ||
                             skypeSettings().getMailServer().provider == core::MailProvider::Offline;
@@ -249,10 +263,25 @@ void CMainDlg::updateMenu() {
 void CMainDlg::onTick() {
     followTrayHost();
     core::TrayIndicator& indicator = core::TrayIndicator::instance();
-    if (!indicator.tick())
+    if (indicator.tick()) {
+        refreshTrayIcon();
+        followCall(indicator.callActive());
+    }
+    schedulePoll();
+}
+
+void CMainDlg::schedulePoll() {
+    const bool busy = core::TrayIndicator::instance().needsPolling() || standIn_->isVisible();
+    const int period = busy ? tickPeriodMs : restPeriodMs;
+    if (tick_.interval() != period)
+        tick_.setInterval(period);
+}
+
+void CMainDlg::wake() {
+    if (!tick_.isActive() || tick_.interval() == tickPeriodMs)
         return;
-    refreshTrayIcon();
-    followCall(indicator.callActive());
+    tick_.setInterval(tickPeriodMs);
+    onTick();
 }
 
 // The question is asked once per call, also when recording is then started and stopped by hand.
@@ -434,6 +463,7 @@ void CMainDlg::problemReportFailed(const std::string& error) {
 
 // The components go with the plugin's stop, so the window must not ask for them again.
 void CMainDlg::stopAndExit() {
+    core::TrayIndicator::instance().setChangeListener({});
     tick_.stop();
     trayIcon_->hide();
     standIn_->hide();

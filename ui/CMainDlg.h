@@ -31,6 +31,9 @@ class CMainDlg : public QWidget, public skype::IGuiEventObserver {
     Q_OBJECT
 public:
     static constexpr int tickPeriodMs = 250;
+    // While nothing can change what the tray shows, the window looks only for a tray host that came or went;
+    // the indicator's listener brings the short period back.
+    static constexpr int restPeriodMs = 30000;
 
     // Hidden window titled "Varnolt: Main Window". contacts feeds the call-notes dialog's contacts picker.
     CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts);
@@ -69,6 +72,11 @@ private:
     void updateMenu();
 
     void onTick();
+    // The poll's period for what can change now: short while the icon animates, a call goes on or no tray
+    // host shows the icon; long otherwise.
+    void schedulePoll();
+    // A change of the indicator while the poll rests: polled at once and often again.
+    void wake();
     void followCall(bool callActive);
     void askForRecording();
     void answerOpenQuestionNo();

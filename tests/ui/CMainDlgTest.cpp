@@ -358,6 +358,37 @@ TEST_F(CMainDlgTest, TheTrayIconFollowsTheIndicator) {
     EXPECT_TRUE(eventually([&] { return trayShows(2); }));
 }
 
+// A tray program that is left alone should not wake four times a second: the poll rests while nothing
+// moves, and a change from the engine is shown at once all the same.
+TEST_F(CMainDlgTest, ThePollRestsWhileNothingMovesAndAChangeIsShownAtOnce) {
+    writeSettings("");
+    openWindow();
+    const auto& poll = *window->findChild<QTimer*>(QStringLiteral("trayPoll"));
+    core::TrayIndicator& indicator = core::TrayIndicator::instance();
+    indicator.setSkypeConnected(true);
+    indicator.setMailConnected(true);
+    ASSERT_TRUE(eventually([&] { return trayShows(2) && poll.interval() == CMainDlg::restPeriodMs; }));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int shownIcon;
+        int period;
+    } rows[] = {
+        {"saving animates", [&] { indicator.beginSaving(); }, 116, CMainDlg::tickPeriodMs},
+        {"saving ends", [&] { indicator.endSaving(); }, 2, CMainDlg::restPeriodMs},
+        {"a call", [&] { indicator.setCallActive(true); }, 2, CMainDlg::tickPeriodMs},
+        {"the call ends", [&] { indicator.setCallActive(false); }, 2, CMainDlg::restPeriodMs},
+        {"the mailbox lost", [&] { indicator.setMailConnected(false); }, 114, CMainDlg::restPeriodMs},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        EXPECT_TRUE(eventually([&] { return trayShows(row.shownIcon) && poll.interval() == row.period; }))
+            << poll.interval();
+    }
+}
+
 TEST_F(CMainDlgTest, TheServerViewOpensTheMailboxSearchOrTheRecordings) {
     std::filesystem::create_directories(callFolder);
     const std::string search =
