@@ -42,6 +42,9 @@ ImapServer::ImapServer(mail_server_source mailServer, core::TrayIndicator& tray,
 ImapServer::~ImapServer() {
     if (options_.forwarder)
         options_.forwarder->abort();
+    // Without a session the flush has nothing to upload, so a login that waits on the server is cut short.
+    if (getStatus().code != StatusCode::LoggedIn)
+        callback_.setAbort(true);
     flush();
     Event last(Event::kind::Logout);
     last.force = true;
