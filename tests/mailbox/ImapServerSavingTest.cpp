@@ -627,5 +627,50 @@ TEST(ImapServerSavingScriptedTest, AFlaggedChatIsFlaggedByTheUidThatTheAppendRep
     EXPECT_THAT(rig.handler.calls(), ElementsAre("ack", "chat ack"));
 }
 
+// The stored copy goes only once its replacement is in: a refused append leaves it, and nothing is deleted.
+TEST(ImapServerSavingScriptedTest, AChosenChatThatTheServerRefusesLeavesTheStoredCopy) {
+    testing_support::ScriptedImapServer server({mailbox_testing::greeting,
+                                                "C: {tag} LOGIN {*}",
+                                                "S: {tag} OK logged in",
+                                                "C: {tag} CREATE {*}",
+                                                "S: {tag} OK created",
+                                                "C: {tag} CREATE {*}",
+                                                "S: {tag} OK created",
+                                                "C: {tag} LIST {*}",
+                                                "S: {tag} OK listed",
+                                                "C: {tag} NOOP",
+                                                "S: {tag} OK done",
+                                                "C: {tag} SELECT \"Skype chats\"",
+                                                "S: {tag} OK [READ-WRITE] done",
+                                                "C: {tag} UID SEARCH {*}",
+                                                "S: * SEARCH 7",
+                                                "S: {tag} OK done",
+                                                "C: {tag} APPEND \"Skype chats\" {*}",
+                                                "S: + Ready",
+                                                "C: {literal}",
+                                                "S: {tag} NO [OVERQUOTA] mailbox full",
+                                                "C: {tag} LOGOUT",
+                                                "S: * BYE",
+                                                "S: {tag} OK bye"});
+    core::MailServerData mailServer;
+    mailServer.provider = core::MailProvider::Custom;
+    mailServer.imapHost = server.host();
+    mailServer.imapPort = server.port();
+    mailServer.domain = "varnolt.example";
+    auto rig = std::make_unique<mailbox_testing::WorkerRig>(mailServer);
+    rig->server->login({"someone", password, false, {}, {}}, false);
+    core::ChatPtr chosen = core::newChat();
+    chosen->setNetworkKey(skypeKey);
+    chosen->addMessage(core::newMessage({sampleSeconds, 0}, "keep me", core::MessageDirection::Sent));
+    chosen->setFlagged(true);
+
+    rig->server->saveChosenChat(chosen);
+    ASSERT_TRUE(waitFor([&rig] { return rig->handler.calls().size() == 2; }));
+    EXPECT_THAT(rig->handler.calls(), ElementsAre("ack", "chat ack")) << "refused while connected: as stored";
+    rig.reset();
+
+    EXPECT_TRUE(server.waitUntilPlayed()) << server.mismatch();
+}
+
 } // namespace
 } // namespace mailbox
