@@ -34,8 +34,8 @@ public:
     virtual void saveMessages(const MessageList& messages, bool flush) = 0;
     virtual void saveChat(const ChatPtr& chat, bool force);
     virtual void saveChats(const ChatList& chats);
-    // A chat the user chose to save, with their notes, star and label: it replaces a stored copy of the
-    // same chat instead of counting as a duplicate, and leaves the other waiting chats queued.
+    // A chat the user chose to save, with their notes, star and label: where a copy of the same chat is
+    // stored already it replaces that copy instead of counting as a duplicate; other waiting chats stay.
     virtual void saveChosenChat(const ChatPtr& chat);
     virtual void saveRecording(const CallRecordPtr& call);
     // Writes out whatever the server holds back.
