@@ -98,6 +98,23 @@ fault reply "{id} ERROR 1 nonsense" "GET CALL"
     EXPECT_EQ(stepAs<sim::FaultRule>(scenario, 14).replacement, "{id} ERROR 1 nonsense");
 }
 
+TEST(ScenarioParserTest, ReadsTheTransportTheNameAnswersAndTheTwiceFault) {
+    const Scenario scenario = ScenarioParser::parse(R"(transport skype-api
+name offline offline answer "ERROR 9 Odd" refused ok
+fault twice "GET USER" times=2
+transport discover
+)");
+    ASSERT_EQ(scenario.steps.size(), 4U);
+    EXPECT_EQ(stepAs<SetTransport>(scenario, 0).transport, sim::Transport::SkypeApi);
+    EXPECT_EQ(stepAs<NameAnswers>(scenario, 1).answers,
+              (std::vector<std::string>{"CONNSTATUS OFFLINE", "CONNSTATUS OFFLINE", "ERROR 9 Odd",
+                                        "ERROR 68 Access denied", "OK"}));
+    EXPECT_EQ(stepAs<sim::FaultRule>(scenario, 2).kind, sim::FaultKind::Twice);
+    EXPECT_EQ(stepAs<sim::FaultRule>(scenario, 2).commandPrefix, "GET USER");
+    EXPECT_EQ(stepAs<sim::FaultRule>(scenario, 2).times, 2);
+    EXPECT_EQ(stepAs<SetTransport>(scenario, 3).transport, sim::Transport::DiscoverMapping);
+}
+
 TEST(ScenarioParserTest, AgoDatesAMessageBeforeTheFileIsRead) {
     const auto seconds = [] {
         return std::chrono::duration_cast<std::chrono::seconds>(
@@ -196,6 +213,12 @@ TEST(ScenarioParserTest, NamesTheLineAndTheProblem) {
         {"attach pending after", "missing pause after 'after'"},
         {"fault explode GET", "unknown fault 'explode'"},
         {"fault delay 2s", "missing command prefix"},
+        {"fault twice", "missing command prefix"},
+        {"transport", "missing transport (discover or skype-api)"},
+        {"transport carrier-pigeon", "unknown transport 'carrier-pigeon'"},
+        {"name", "name needs at least one answer"},
+        {"name maybe", "unknown name answer 'maybe'"},
+        {"name ok answer", "missing line after 'answer'"},
         {"await coffee", "cannot await 'coffee'"},
         {"exit now", "exit code 'now' is not a number"},
     };

@@ -1,3 +1,4 @@
+#include "tests/sim/ApiProgramPeer.h"
 #include "tests/sim/ProgramPeer.h"
 #include "tests/support/DBusSession.h"
 #include "tests/support/run_process.h"
@@ -19,7 +20,9 @@ using testing_support::runProcess;
 using testing_support::waitFor;
 
 // The build passes the program's path and builds it before this test.
-std::filesystem::path skypesim() { return SKYPESIM_PATH; }
+std::filesystem::path skypesim() {
+    return SKYPESIM_PATH;
+}
 
 class SkypesimTest : public testing::Test {
 protected:
@@ -65,6 +68,43 @@ exit 5
     EXPECT_EQ(program.send(skype, "PROTOCOL 7"), 1U);
     EXPECT_EQ(finished.get().exitCode, 5);
     EXPECT_THROW(program.send(skype, "#1 GET SKYPEVERSION"), sdbus::Error) << "the client left the bus";
+}
+
+// The switch and the scenario's statement choose Skype's own transport alike.
+TEST_F(SkypesimTest, SpeaksSkypesOwnTransportWhenTheSwitchOrTheScenarioSaysSo) {
+    const std::string script = R"(user me "Me Myself" current
+name offline ok
+await attach
+connstatus ONLINE
+await command "PROTOCOL 7"
+exit 5
+)";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } rows[] = {
+        {"switch", {skypesim(), "--skype-api", write("switch.txt", script)}},
+        {"statement", {skypesim(), write("statement.txt", "transport skype-api\n" + script)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::DBusSession bus;
+        sim_testing::ApiProgramPeer program;
+        auto finished = std::async(std::launch::async, [&] { return runProcess(row.arguments); });
+        std::string answer;
+        ASSERT_TRUE(waitFor([&] {
+            try {
+                answer = program.invoke("NAME Varnolt");
+            } catch (const sdbus::Error&) {
+                return false; // not on the bus yet
+            }
+            return answer == "OK";
+        }));
+        EXPECT_TRUE(
+            waitFor([&] { return program.notified() == std::vector<std::string>{"CONNSTATUS ONLINE"}; }));
+        EXPECT_EQ(program.invoke("PROTOCOL 7"), "PROTOCOL 7");
+        EXPECT_EQ(finished.get().exitCode, 5);
+    }
 }
 
 TEST_F(SkypesimTest, EndsWithStatusOneWhenAnAwaitTimesOut) {
