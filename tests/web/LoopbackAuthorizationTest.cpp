@@ -212,16 +212,18 @@ TEST_F(LoopbackRedirectTest, ARefusalShowsTheProvidersErrorCodeButNoFreeText) {
     EXPECT_THAT(outcomes.calls(), ElementsAre("failed: The authorization in the web browser was refused."));
 }
 
-// The state is compared as the provider encoded it in the query.
+// The query is read as a form encodes it: "%xx" for any byte, "+" for a blank.
 TEST_F(LoopbackRedirectTest, TheQueryIsDecodedAsAFormBeforeItIsRead) {
     std::string encodedState;
     for (const char c : state)
         encodedState += runtime::formatText("%%%02X", static_cast<unsigned char>(c));
-    EXPECT_THAT(redirect("error=access%5Fdenied&state=" + encodedState), StartsWith("HTTP/1.1 200 OK"));
+    EXPECT_THAT(redirect("code=4%2Fgranted+code&state=" + encodedState), StartsWith("HTTP/1.1 200 OK"));
 
     ASSERT_TRUE(waitFor([&] { return !outcomes.calls().empty(); }));
-    EXPECT_THAT(outcomes.calls(), ElementsAre("failed: The authorization in the web browser was refused: "
-                                              "access_denied"));
+    EXPECT_THAT(outcomes.calls(), ElementsAre("succeeded: ya29.loop-A1 1/loop-R2"));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_THAT(server.requests()[1].body,
+                StartsWith("grant_type=authorization_code&code=4%2Fgranted%20code&"));
 }
 
 TEST(LoopbackTimeLimitTest, ABrowserThatNeverComesBackEndsTheWaitAtTheLimit) {
