@@ -47,8 +47,9 @@ public:
     void cancel(bool tellListener);
 
 protected:
-    // Ends the background work that runs on the flow's own state, without waiting for a network exchange.
-    virtual void stop() = 0;
+    // Ends the background work that runs on the flow's own state rather than on the shared outcome, without
+    // waiting for a network exchange.
+    virtual void stop() {}
     [[nodiscard]] const std::shared_ptr<Outcome>& outcome() const { return outcome_; }
 
 private:

@@ -9,7 +9,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 

@@ -25,9 +25,6 @@ public:
     // Opens the browser on the provider's page for the address and waits for the redirect in the background.
     void authorize(const std::string& address);
 
-protected:
-    void stop() override {}
-
 private:
     class Redirect;
 
