@@ -18,7 +18,8 @@ constexpr auto vanishLimit = std::chrono::seconds(5);
 
 SkypeSimulator::SkypeSimulator(SimulatorOptions options)
     : options_(std::move(options)), processor_(state_, this, options_.clock) {
-    restart();
+    if (options_.onBus)
+        restart();
 }
 
 SkypeSimulator::~SkypeSimulator() {

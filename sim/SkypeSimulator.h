@@ -28,6 +28,7 @@ struct SimulatorOptions {
     bool trace = false;            // log every line in and out (info level)
     CommandProcessor::Clock clock; // UNIX seconds for created objects; the system clock when empty
     Transport transport = Transport::DiscoverMapping; // SkypeApi: one client per bus
+    bool onBus = true; // false: created off the bus, so that it can be set up first; restart() brings it on
 };
 
 // A command line that reached the client, in arrival order.

@@ -52,23 +52,6 @@ CSkypeApiDelegate::~CSkypeApiDelegate() {
     stop();
 }
 
-bool CSkypeApiDelegate::skypeIsOnBus() {
-    try {
-        const auto connection = sdbus::createSessionBusConnection();
-        const auto busDaemon = sdbus::createProxy(*connection, busDaemonName, busDaemonPath);
-        bool owned = false;
-        busDaemon->callMethod("NameHasOwner")
-            .onInterface(busDaemonName)
-            .withTimeout(busDaemonTimeout)
-            .withArguments(std::string(skypeName))
-            .storeResultsTo(owned);
-        return owned;
-    } catch (const sdbus::Error& error) {
-        runtime::logError("CSkypeApiDelegate::skypeIsOnBus() exception: %s", error.what());
-        return false;
-    }
-}
-
 bool CSkypeApiDelegate::onInitialize() {
     try {
         openBus();
@@ -156,10 +139,20 @@ std::string CSkypeApiDelegate::ownWindow() const {
     return bus_ ? bus_->connection->getUniqueName() : std::string();
 }
 
+bool CSkypeApiDelegate::reaches(const std::string& window) const {
+    std::lock_guard lock(skypeLock_);
+    return !skype_.empty() && window == skype_;
+}
+
+void CSkypeApiDelegate::setSkype(std::string skype) {
+    std::lock_guard lock(skypeLock_);
+    skype_ = std::move(skype);
+}
+
 void CSkypeApiDelegate::onOwnerFound(const std::string& skype) {
     if (naming_ || (attached_ && skype == skype_))
         return;
-    skype_ = skype;
+    setSkype(skype);
     attached_ = false;
     naming_ = true;
     ledger_.clear();
@@ -238,7 +231,8 @@ void CSkypeApiDelegate::handleNameOwnerChanged(sdbus::Message& signal) {
 void CSkypeApiDelegate::onSkypeGone() {
     // A Skype that crashes says nothing; its name's new owner, or none, is its leaving.
     runtime::logInfo("CSkypeApiDelegate::onNameOwnerChanged() gone: %s", skype_.c_str());
-    const std::string gone = std::exchange(skype_, {});
+    const std::string gone = skype_;
+    setSkype({});
     attached_ = false;
     naming_ = false;
     stopRetrying();

@@ -39,9 +39,6 @@ public:
     explicit CSkypeApiDelegate(ISkypeDelegateOwner& owner, ApiTransportTimings timings = {});
     ~CSkypeApiDelegate() override;
 
-    // Whether a Skype owns com.Skype.API on the session bus now; false when the bus cannot be asked.
-    [[nodiscard]] static bool skypeIsOnBus();
-
     // Attaches to the name's owner, unless attached or attaching already.
     void Connect() override;
     void Disconnect() override;
@@ -49,6 +46,8 @@ public:
     void PostCommand(const std::string& window, const std::string& text,
                      std::function<void(bool)> verdict) override;
     [[nodiscard]] std::string ownWindow() const override;
+    // Whether the window is the Skype this transport talks to. Any thread.
+    [[nodiscard]] bool reaches(const std::string& window) const;
 
 protected:
     bool onInitialize() override;
@@ -67,6 +66,7 @@ private:
     void onNameAnswer(const std::string& skype, const std::string& answer);
     void onNameFailed(const std::string& skype, const std::string& error);
     void onSkypeGone();
+    void setSkype(std::string skype);
     void onReturned(const std::string& window, const std::string& sent, const std::string& returned);
     void hand(const std::string& window, const std::string& line);
     void retryLater();
@@ -77,8 +77,9 @@ private:
     const ApiTransportTimings timings_;
     ReplyLedger ledger_;
 
-    // Only the delegate thread touches these: the name's owner we talk to (empty when none is known),
-    // whether it accepted us, and whether a NAME is on its way.
+    // Only the delegate thread changes these: the name's owner we talk to (empty when none is known; other
+    // threads read it under its lock), whether it accepted us, and whether a NAME is on its way.
+    mutable std::mutex skypeLock_;
     std::string skype_;
     bool attached_ = false;
     bool naming_ = false;

@@ -2,12 +2,12 @@
 
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
-#include "skype/CSkypeDelegate.h"
 #include "skype/ISkype.h"
 #include "skype/ISkype4COMEvents.h"
 #include "skype/ISkypeEvents.h"
 #include "skype/MenuItemDefinition.h"
 #include "skype/SkypeApiHandler.h"
+#include "skype/SkypeTransports.h"
 
 namespace skype {
 namespace {
@@ -29,15 +29,8 @@ SkypeApiImpl::~SkypeApiImpl() {
 void SkypeApiImpl::createDelegate() {
     std::unique_lock lock(delegateLock_);
     if (!delegate_)
-        delegate_ = openTransport();
+        delegate_ = std::make_unique<SkypeTransports>(*this, apiTransportTimings_);
     uninitialized_ = false;
-}
-
-std::unique_ptr<ISkypeTransport> SkypeApiImpl::openTransport() {
-    // A Linux Skype has one name on the bus; the discover mapping serves every other client.
-    if (CSkypeApiDelegate::skypeIsOnBus())
-        return std::make_unique<CSkypeApiDelegate>(*this, apiTransportTimings_);
-    return std::make_unique<CSkypeDelegate>(*this);
 }
 
 void SkypeApiImpl::connect() {

@@ -43,8 +43,8 @@ public:
     SkypeApiImpl(const SkypeApiImpl&) = delete;
     SkypeApiImpl& operator=(const SkypeApiImpl&) = delete;
 
-    // Opens the transport, chosen now: Skype's own when a Skype owns its bus name, else the discover
-    // mapping. The Skype worker calls it from its initialisation.
+    // Opens the transports: Skype's own for a Skype that owns its bus name, the discover mapping for every
+    // other client. The Skype worker calls it from its initialisation.
     void createDelegate();
     // Starts attaching, when the transport is open.
     void connect();
@@ -96,7 +96,6 @@ private:
 
     [[nodiscard]] Instance createInstance(const std::string& window);
     static void tearDown(const Instance& instance);
-    [[nodiscard]] std::unique_ptr<ISkypeTransport> openTransport();
     void closeDelegate();
 
     void startTimer(runtime::timer_registration& timer, int32_t periodMs, void (SkypeApiImpl::*onFiring)());

@@ -25,23 +25,20 @@ using namespace skype_testing::samples;
 class SkypeExtPluginTransportTest : public skype_testing::SkypeExtPluginImapRig,
                                     public testing::WithParamInterface<sim::Transport> {
 protected:
-    // The plugin running with one attached client of that state. A Linux Skype owns its bus name before
-    // the plugin starts, which is how the plugin finds that transport; a client on the discover mapping
-    // announces itself to the running plugin.
+    // The plugin running with one attached client of that state, which joined the bus once the core's
+    // first synchronisation was over; the synchronisation on its connection is over too.
     sim::SkypeSimulator& startWithClient(const std::function<void(sim::SkypeState&)>& populate) {
-        if (GetParam() == sim::Transport::DiscoverMapping) {
-            useMailbox();
-            startPlugin();
-            return connectClient(populate);
-        }
-        auto& client = *clients.emplace_back(
-            std::make_unique<sim::SkypeSimulator>(skype_testing::optionsOn(sim::Transport::SkypeApi)));
-        client.updateState(populate);
         useMailbox();
-        launchPlugin();
-        // It may attach before the tray window's observer is in place.
-        EXPECT_TRUE(waitFor([&] { return log.contains("I Skype API connected, Skype ID: me"); }));
-        EXPECT_THAT(client.attachedPrograms(), testing::SizeIs(1));
+        startPlugin();
+        if (GetParam() == sim::Transport::DiscoverMapping)
+            return connectClient(populate);
+        auto options = skype_testing::optionsOn(sim::Transport::SkypeApi);
+        options.onBus = false;
+        auto& client = *clients.emplace_back(std::make_unique<sim::SkypeSimulator>(options));
+        client.updateState(populate);
+        client.restart();
+        EXPECT_TRUE(waitFor([&] { return tray.count("connect dialog closed") == 1; }));
+        waitForSynchronisations(1);
         return client;
     }
 };
@@ -107,6 +104,19 @@ INSTANTIATE_TEST_SUITE_P(Transports, SkypeExtPluginTransportTest,
                          });
 
 class SkypeExtPluginSkypeApiTest : public skype_testing::SkypeExtPluginRig {};
+
+TEST_F(SkypeExtPluginSkypeApiTest, ASkypeOnTheBusBeforeThePluginStartsIsAttachedAtTheStart) {
+    useOfflineMode();
+    auto& client = *clients.emplace_back(
+        std::make_unique<sim::SkypeSimulator>(skype_testing::optionsOn(sim::Transport::SkypeApi)));
+    client.updateState(users);
+
+    launchPlugin();
+
+    // It may attach before the tray window's observer is in place.
+    EXPECT_TRUE(waitFor([&] { return log.contains("I Skype API connected, Skype ID: me"); }));
+    EXPECT_THAT(client.attachedPrograms(), testing::SizeIs(1));
+}
 
 TEST_F(SkypeExtPluginSkypeApiTest, ASkypeThatRefusesTheProgramLeavesItRefusedAndSaysWhy) {
     useOfflineMode();

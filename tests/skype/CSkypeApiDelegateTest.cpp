@@ -141,13 +141,19 @@ protected:
     const std::string program = delegate.ownWindow();
 };
 
-TEST_F(CSkypeApiDelegateTest, TellsWhetherASkypeOwnsItsName) {
-    EXPECT_FALSE(CSkypeApiDelegate::skypeIsOnBus());
-    {
-        ScriptedSkype skype;
-        EXPECT_TRUE(CSkypeApiDelegate::skypeIsOnBus());
-    }
-    EXPECT_TRUE(waitFor([] { return !CSkypeApiDelegate::skypeIsOnBus(); }));
+TEST_F(CSkypeApiDelegateTest, ReachesOnlyTheSkypeItTalksTo) {
+    EXPECT_FALSE(delegate.reaches(""));
+    auto skype = std::make_unique<ScriptedSkype>();
+    const std::string window = skype->window();
+    EXPECT_FALSE(delegate.reaches(window)) << "not before it is asked";
+
+    attach(*skype);
+    EXPECT_TRUE(delegate.reaches(window));
+    EXPECT_FALSE(delegate.reaches(program));
+    skype.reset();
+
+    ASSERT_TRUE(arrived(statusOf(window, AttachStatus::NotAvailable)));
+    EXPECT_FALSE(delegate.reaches(window));
 }
 
 TEST_F(CSkypeApiDelegateTest, TheAnswerToNameDecidesTheAttachStatus) {
@@ -373,7 +379,7 @@ TEST_F(CSkypeApiDelegateTest, DisconnectEndsASendStillWaitingForItsAnswer) {
     EXPECT_TRUE(waitFor([&] { return delegate.ownWindow().empty(); }));
 }
 
-TEST(SkypeApiImplOverSkypesOwnTransport, AttachesByNameWhenSkypeOwnsItsNameAndAnswersRequests) {
+TEST(SkypeApiImplOverSkypesOwnTransport, AttachesByNameAndAnswersRequests) {
     skype_testing::EngineWithClient client({}, true, sim::Transport::SkypeApi);
 
     EXPECT_EQ(client.root().currentUserHandle(), "me");
@@ -405,6 +411,35 @@ TEST(SkypeApiImplOverSkypesOwnTransport, AReplyThatComesBothWaysReachesTheSinkOn
     };
     ASSERT_TRUE(waitFor([&] { return mentioning("CHAT #me/$bob;1 OPENED") == 1; }));
     EXPECT_EQ(mentioning("USER bob FULLNAME Bob Builder"), 1);
+}
+
+// A Skype for Linux started after the program is attached as it appears, while a client on the discover
+// mapping is served beside it, each through its own transport.
+TEST(SkypeApiImplOverSkypesOwnTransport, ALaterSkypeIsAttachedBesideAClientOnTheDiscoverMapping) {
+    testing_support::DBusSession bus;
+    skype_testing::RecordingEvents events;
+    skype_testing::RecordingSinks sinks;
+    SkypeApiImpl engine(events, sinks.factory());
+    engine.createDelegate();
+    sim::SkypeSimulator windows;
+    windows.updateState(skype_testing::populateClient);
+    engine.connect();
+    ASSERT_TRUE(waitFor([&] { return engine.instances().size() == 1; }));
+
+    sim::SkypeSimulator skypeForLinux(skype_testing::optionsOn(sim::Transport::SkypeApi));
+    skypeForLinux.updateState([](sim::SkypeState& state) {
+        state.addUser({"you", "You Yourself"});
+        state.setCurrentUser("you");
+    });
+
+    ASSERT_TRUE(waitFor([&] { return engine.instances().size() == 2; }));
+    std::vector<std::string> users;
+    for (const auto& root : engine.instances())
+        users.push_back(root->currentUserHandle());
+    EXPECT_THAT(users, testing::UnorderedElementsAre("me", "you"));
+    EXPECT_TRUE(skypeForLinux.findReceived("GET CURRENTUSERHANDLE").has_value());
+    EXPECT_TRUE(windows.findReceived("GET CURRENTUSERHANDLE").has_value());
+    engine.onUninitialize();
 }
 
 } // namespace
