@@ -582,7 +582,7 @@ void CMainDlg::saveOrForwardChat(const core::ChatPtr& chat) {
     if (!answer->label.empty())
         chat->setFolder(answer->label);
     chat->setFlagged(answer->starred);
-    plugin_.server().saveChats({chat});
+    plugin_.server().saveChosenChat(chat);
 }
 
 QString CMainDlg::noChatToSaveMessage() {

@@ -847,34 +847,47 @@ protected:
     testing_support::DovecotServer dovecot;
 };
 
+// The user's save is the chat's one mail, also when the chat was stored already (a chat closed in Skype is
+// stored at once): the stored copy gives way to the one with the notes and the star.
 TEST_F(CMainDlgMailboxTest, SaveForwardThisChatStoresTheChatWithTheUsersNotes) {
-    const core::ChatPtr chat = chatWithBob({1700000000, 0});
-    QString participantsShown;
-    const auto poll = onNextModal([&](QWidget& modal) {
-        auto* dialog = qobject_cast<CCallNotesDlg*>(&modal);
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->windowTitle().toStdString(), "Varnolt - Save/Forward chat");
-        participantsShown = dialog->findChild<QLabel*>(QStringLiteral("participants"))->text();
-        dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
-            ->setPlainText(QStringLiteral("Agreed on Friday"));
-        dialog->findChild<QCheckBox*>(QStringLiteral("starred"))->setChecked(true);
-        clickButton(*dialog, QStringLiteral("Save to Mailbox"));
-    });
-    std::thread([&] { window->onMenuItemClicked("varnoltmenu4", "bob", chat); }).join();
-    ASSERT_TRUE(
-        eventually([&] { return !participantsShown.isEmpty() && !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(participantsShown.toStdString(), "me, Bob Builder");
-    EXPECT_EQ(chat->notes(), L"Agreed on Friday");
-    EXPECT_TRUE(chat->flagged());
+    for (const bool storedBefore : {false, true}) {
+        SCOPED_TRACE(storedBefore ? "stored before" : "not stored yet");
+        const core::ChatPtr chat = chatWithBob({storedBefore ? 1700000000 : 1700090000, 0});
+        const size_t others = storedChats().size();
+        if (storedBefore) {
+            // The messenger side's own copy, which storage empties; the click hands over another.
+            plugin->server().saveChat(chatWithBob(chat->firstMessageTime()), true);
+            ASSERT_TRUE(waitFor([&] { return storedChats().size() == others + 1; }));
+        }
+        QString participantsShown;
+        const auto poll = onNextModal([&](QWidget& modal) {
+            auto* dialog = qobject_cast<CCallNotesDlg*>(&modal);
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle().toStdString(), "Varnolt - Save/Forward chat");
+            participantsShown = dialog->findChild<QLabel*>(QStringLiteral("participants"))->text();
+            dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))
+                ->setPlainText(QStringLiteral("Agreed on Friday"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("starred"))->setChecked(true);
+            clickButton(*dialog, QStringLiteral("Save to Mailbox"));
+        });
+        std::thread([&] { window->onMenuItemClicked("varnoltmenu4", "bob", chat); }).join();
+        ASSERT_TRUE(
+            eventually([&] { return !participantsShown.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(participantsShown.toStdString(), "me, Bob Builder");
+        EXPECT_EQ(chat->notes(), L"Agreed on Friday");
+        EXPECT_TRUE(chat->flagged());
 
-    std::string html;
-    ASSERT_TRUE(waitFor([&] {
-        const auto found = storedChats();
-        return found.size() == 1 && found[0].filename().string().ends_with("F") &&
-               !(html = htmlOf(found[0])).empty();
-    })) << "one starred mail";
-    EXPECT_THAT(html, testing::HasSubstr("Agreed on Friday"));
-    EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
+        std::string html;
+        ASSERT_TRUE(waitFor([&] {
+            const auto found = storedChats();
+            const auto flagged = std::count_if(found.begin(), found.end(), [&](const auto& file) {
+                return file.filename().string().ends_with("F") && !(html = htmlOf(file)).empty() &&
+                       html.find("Agreed on Friday") != std::string::npos;
+            });
+            return found.size() == others + 1 && flagged == static_cast<long>(others + 1);
+        })) << "every mail, this chat's one among them, starred and with the notes";
+        EXPECT_THAT(html, testing::HasSubstr("Friday at ten"));
+    }
 }
 
 // A chat still active waits in the mailbox's queue until the menu sends it.
