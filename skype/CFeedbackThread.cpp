@@ -5,12 +5,6 @@
 #include "skype/ISkype4COMEvents.h"
 
 namespace skype {
-namespace {
-
-// The queue is also looked at this often, so a stop request is seen even without a wake-up.
-constexpr int32_t pollMs = 100;
-
-} // namespace
 
 CFeedbackThread::CFeedbackThread() : runtime::thread("skype feedback") {}
 
@@ -44,9 +38,10 @@ void CFeedbackThread::requestStop() {
     available_.release();
 }
 
+// Every item posted, a new event target and a stop request wake the thread, so it sleeps without a limit.
 void CFeedbackThread::run() {
     while (!isStopRequested()) {
-        (void)available_.wait(pollMs);
+        (void)available_.wait(-1);
         deliverQueued();
     }
 }
