@@ -95,8 +95,9 @@ void IniProperties::close() {
     runtime::timer_registration timer;
     {
         runtime::scoped_lock lock(lock_);
-        if (!saveTimer_.isActive())
+        if (!loaded_)
             return;
+        loaded_ = false;
         if (dirty_)
             save();
         timer = std::move(saveTimer_);
@@ -113,14 +114,23 @@ void IniProperties::load(const std::string& path) {
     ini_ = std::move(loaded);
     login_ = {};
     dirty_ = false;
-    saveTimer_ = runtime::timer_registration(saveDelayMs, [this] { onSaveTimer(); });
+    loaded_ = true;
     setPath(path);
+}
+
+// The timer runs only while a change waits to be saved, so that settings at rest wake nobody; a failed save
+// keeps it running to try again.
+void IniProperties::armSaveTimer() {
+    if (loaded_ && !saveTimer_.isActive())
+        saveTimer_ = runtime::timer_registration(saveDelayMs, [this] { onSaveTimer(); });
 }
 
 void IniProperties::onSaveTimer() {
     runtime::scoped_lock lock(lock_);
     if (dirty_)
         save();
+    if (!dirty_)
+        saveTimer_.cancel();
 }
 
 void IniProperties::save() {
@@ -136,6 +146,7 @@ void IniProperties::save() {
     } catch (const std::exception& error) {
         // The timer tries again; the same failure is logged once.
         dirty_ = true;
+        armSaveTimer();
         if (lastSaveFailure_ != error.what()) {
             lastSaveFailure_ = error.what();
             runtime::logError("IniProperties::save() exception: %s", error.what());
@@ -146,6 +157,7 @@ void IniProperties::save() {
 void IniProperties::markDirty() {
     runtime::scoped_lock lock(lock_);
     dirty_ = true;
+    armSaveTimer();
 }
 
 // Reading creates nothing, so the file holds only what was set.

@@ -121,6 +121,7 @@ protected:
     void markDirty();
 
 private:
+    void armSaveTimer();
     void onSaveTimer();
     [[nodiscard]] std::string stored(const std::string& section, const std::string& key) const;
     void discardDamaged(const std::string& section, const std::string& key);
@@ -139,6 +140,7 @@ private:
     std::optional<runtime::protection_key> key_; // none when the installation's key file is unusable
     LoginData login_;
     runtime::timer_registration saveTimer_;
+    bool loaded_ = false; // until close()
     bool dirty_ = false;
     bool firstRun_ = false;
     std::string lastSaveFailure_;
