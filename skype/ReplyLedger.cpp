@@ -15,7 +15,9 @@ void ReplyLedger::expect(const std::string& sentLine) {
     if (id.empty())
         return;
     std::lock_guard lock(lock_);
-    remember(expectedOrder_, expected_, std::string(id), capacity_);
+    if (expected_.emplace(id).second)
+        order_.emplace_back(id);
+    forgetBeyondCapacity();
 }
 
 bool ReplyLedger::isReplyTo(std::string_view sentLine, std::string_view returned) {
@@ -28,31 +30,30 @@ bool ReplyLedger::take(const std::string& line) {
     if (id.empty())
         return true;
     std::lock_guard lock(lock_);
-    if (answered_.contains(id))
-        return false;
+    if (const auto answered = answered_.find(id); answered != answered_.end())
+        return answered->second != line;
     if (const auto found = expected_.find(id); found != expected_.end()) {
         expected_.erase(found);
-        remember(answeredOrder_, answered_, std::string(id), capacity_);
+        answered_.emplace(id, line);
     }
     return true;
 }
 
 void ReplyLedger::clear() {
     std::lock_guard lock(lock_);
-    expectedOrder_.clear();
     expected_.clear();
-    answeredOrder_.clear();
     answered_.clear();
+    order_.clear();
 }
 
-void ReplyLedger::remember(std::deque<std::string>& order, std::set<std::string, std::less<>>& ids,
-                           std::string id, std::size_t capacity) {
-    if (!ids.insert(id).second)
-        return;
-    order.push_back(std::move(id));
-    while (order.size() > capacity) {
-        ids.erase(order.front());
-        order.pop_front();
+void ReplyLedger::forgetBeyondCapacity() {
+    while (order_.size() > capacity_) {
+        const auto& oldest = order_.front();
+        if (const auto found = expected_.find(oldest); found != expected_.end())
+            expected_.erase(found);
+        else if (const auto answered = answered_.find(oldest); answered != answered_.end())
+            answered_.erase(answered);
+        order_.pop_front();
     }
 }
 
