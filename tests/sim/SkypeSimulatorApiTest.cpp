@@ -63,6 +63,8 @@ TEST_F(SkypeSimulatorApiTest, AProgramThatDidNotAttachIsRefusedAndHearsNothing) 
     simulator.notify("CHAT #me/$bob;1 OPENED");
     ApiProgramPeer attached;
     EXPECT_EQ(attached.invoke("NAME Other"), "OK");
+    // Attached once the answer has left, a moment after it may have arrived.
+    ASSERT_TRUE(waitFor([&] { return simulator.attachedPrograms().size() == 1; }));
     simulator.notify("CHAT #me/$bob;1 CLOSED");
 
     EXPECT_TRUE(waitFor([&] { return attached.notified().size() == 1; }));
