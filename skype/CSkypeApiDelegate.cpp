@@ -250,6 +250,9 @@ void CSkypeApiDelegate::handleNotifyCall(sdbus::MethodCall call) {
             if (line == loggedOutText) {
                 attached_ = false;
                 owner_.OnAttachmentStatus(sender, AttachStatus::NotAvailable);
+                // Skype stays on the bus and says nothing when its user logs in again; it is asked until
+                // then.
+                retryLater();
             } else {
                 hand(sender, line);
             }

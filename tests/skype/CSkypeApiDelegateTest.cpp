@@ -345,19 +345,27 @@ TEST_F(CSkypeApiDelegateTest, OnlyTheAttachedSkypeIsHeard) {
                                               textOf(skype.window(), "CHAT real OPENED")));
 }
 
-TEST_F(CSkypeApiDelegateTest, LoggedOutIsNotAvailableAndTheSkypeIsNotHeardUntilItAcceptsAgain) {
-    ScriptedSkype skype;
-    attach(skype);
+// Logged out, the Skype is not heard, and it is asked again until its user logged in and it accepts.
+TEST_F(CSkypeApiDelegateTest, LoggedOutIsNotAvailableUntilSkypeAcceptsTheProgramAgain) {
+    ScriptedSkype skype({"OK", "CONNSTATUS OFFLINE", "OK"});
+    RecordingOwner loggedOutOwner;
+    auto timings = quickTimings();
+    timings.retryMs = 1000; // far longer than the line below takes
+    CSkypeApiDelegate loggedOut(loggedOutOwner, timings);
+    const std::string window = skype.window();
+    loggedOut.Connect();
+    ASSERT_TRUE(waitFor([&] { return loggedOutOwner.count(statusOf(window, AttachStatus::Success)) == 1; }));
+    const std::string program = skype.program();
 
-    EXPECT_EQ(skype.notify("CONNSTATUS LOGGEDOUT"), 1u);
-    EXPECT_EQ(skype.notify("CHAT after OPENED"), 1u);
-    attach(skype);
-    EXPECT_EQ(skype.notify("CHAT again OPENED"), 1u);
+    EXPECT_EQ(skype.connection->notify(program, "CONNSTATUS LOGGEDOUT"), 1u);
+    EXPECT_EQ(skype.connection->notify(program, "CHAT after OPENED"), 1u);
 
-    ASSERT_TRUE(arrived(textOf(skype.window(), "CHAT again OPENED")));
-    EXPECT_EQ(owner.count(statusOf(skype.window(), AttachStatus::NotAvailable)), 1);
-    EXPECT_EQ(owner.count(textOf(skype.window(), "CHAT after OPENED")), 0);
-    EXPECT_EQ(skype.names(), 2);
+    ASSERT_TRUE(waitFor([&] { return loggedOutOwner.count(statusOf(window, AttachStatus::Success)) == 2; }));
+    EXPECT_EQ(skype.names(), 3);
+    EXPECT_EQ(skype.connection->notify(program, "CHAT again OPENED"), 1u);
+    EXPECT_EQ(loggedOutOwner.count(textOf(window, "CHAT again OPENED")), 1);
+    EXPECT_EQ(loggedOutOwner.count(statusOf(window, AttachStatus::NotAvailable)), 1);
+    EXPECT_EQ(loggedOutOwner.count(textOf(window, "CHAT after OPENED")), 0);
 }
 
 TEST_F(CSkypeApiDelegateTest, DisconnectEndsASendStillWaitingForItsAnswer) {
