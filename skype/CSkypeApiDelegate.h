@@ -2,12 +2,11 @@
 
 #include "runtime/thread.h"
 #include "runtime/timer_registration.h"
+#include "skype/ApiTransportTimings.h"
 #include "skype/ISkypeDelegateOwner.h"
 #include "skype/ISkypeTransport.h"
 #include "skype/ReplyLedger.h"
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,12 +21,6 @@ class Message;
 } // namespace sdbus
 
 namespace skype {
-
-struct ApiTransportTimings {
-    std::chrono::milliseconds invokeTimeout{10000}; // a command line's answer
-    std::chrono::milliseconds nameTimeout{120000};  // NAME: Skype may ask its user first
-    int32_t retryMs = 10000;                        // how often a Skype that is not ready yet is asked again
-};
 
 // The program's end of Skype's own Linux transport: Skype owns com.Skype.API and answers Invoke calls on
 // /com/Skype; the program exports /com/Skype/Client for Skype's Notify calls on its own connection, with

@@ -2,7 +2,7 @@
 
 #include "runtime/critical_section.h"
 #include "runtime/timer_registration.h"
-#include "skype/CSkypeApiDelegate.h"
+#include "skype/ApiTransportTimings.h"
 #include "skype/ISkypeDelegateOwner.h"
 #include "skype/ISkypeEventsImpl.h"
 #include "skype/ISkypeLineSender.h"
