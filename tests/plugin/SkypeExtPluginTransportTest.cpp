@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing_support::waitFor;
+
+namespace sim {
+
+// Names the transport in the test's messages.
+void PrintTo(Transport transport, std::ostream* out) {
+    *out << (transport == Transport::SkypeApi ? "SkypeApi" : "DiscoverMapping");
+}
+
+} // namespace sim
 
 namespace {
 
@@ -99,8 +109,7 @@ TEST_P(SkypeExtPluginTransportTest, ACallWhoseSkypeVanishesIsStoredWithWhatWasRe
 INSTANTIATE_TEST_SUITE_P(Transports, SkypeExtPluginTransportTest,
                          testing::Values(sim::Transport::DiscoverMapping, sim::Transport::SkypeApi),
                          [](const testing::TestParamInfo<sim::Transport>& info) {
-                             return info.param == sim::Transport::SkypeApi ? std::string("SkypeApi")
-                                                                           : std::string("DiscoverMapping");
+                             return testing::PrintToString(info.param);
                          });
 
 class SkypeExtPluginSkypeApiTest : public skype_testing::SkypeExtPluginRig {};
