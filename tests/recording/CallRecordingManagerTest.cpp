@@ -226,13 +226,18 @@ TEST_F(CallRecordingManagerTest, TheOutputMayReconnectOrConnectTwiceAndTheRecord
 
 TEST_F(CallRecordingManagerTest, ALongRecordingIsSplitIntoPartsThatAllDecode) {
     auto server = settings.getMailServerFor(core::MailProvider::Custom);
-    // 32 kbit/s is 4000 bytes a second: a part ends once 40000 bytes are written.
-    server.recordingLimit = static_cast<int32_t>(Encoder::splitMargin + 40000);
+    // 32 kbit/s is 4000 bytes a second: a part ends once 8000 bytes are written.
+    server.recordingLimit = static_cast<int32_t>(Encoder::splitMargin + 8000);
     settings.setMailServer(server);
     settings.setQuality(1);
-    const auto length = std::chrono::seconds(15);
-    client.skype.setCallAudio(5, sim::AudioChannelKind::Microphone, fastTone(440, length, {640}));
-    client.skype.setCallAudio(5, sim::AudioChannelKind::Output, fastTone(660, length, {640}));
+    // In real time, as Skype sends: audio that a loaded machine delays by more than 100 ms is out of step
+    // and goes out unmixed, which would lengthen the recording.
+    const auto length = std::chrono::seconds(3);
+    const auto realTime = [&](double frequency) {
+        return sim::AudioPlan{sim::AudioSignal::tone(frequency, length), sim::Pace::RealTime, {640}, {}};
+    };
+    client.skype.setCallAudio(5, sim::AudioChannelKind::Microphone, realTime(440));
+    client.skype.setCallAudio(5, sim::AudioChannelKind::Output, realTime(660));
     manager.OnCallStarted(5);
     const auto file = recordingConference()->outputFile();
     awaitWholeSignal(5);
@@ -246,7 +251,7 @@ TEST_F(CallRecordingManagerTest, ALongRecordingIsSplitIntoPartsThatAllDecode) {
     size_t total = 0;
     for (const auto& part : files)
         total += decodedSamples(part);
-    EXPECT_NEAR(static_cast<double>(total), 15.0 * samplesPerSecond, samplesPerSecond);
+    EXPECT_NEAR(static_cast<double>(total), 3.0 * samplesPerSecond, samplesPerSecond / 2);
 }
 
 } // namespace
