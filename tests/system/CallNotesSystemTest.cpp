@@ -1,3 +1,4 @@
+#include "runtime/base64.h"
 #include "skype/SkypeProperties.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tests/support/run_process.h"
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,18 +102,18 @@ private:
 // to the mailbox only and the user is asked for call notes.
 class CallNotesSystemTest : public testing::Test {
 protected:
-    CallNotesSystemTest() : system(options()) {
+    explicit CallNotesSystemTest(const char* scenario = "declined.scenario") : system(options(scenario)) {
         skype::SkypeProperties settings(system.settingsFile().string());
         settings.setCallNotes(true);
         settings.setRecordTargets(true, false);
         settings.close();
     }
 
-    static demo::demo_options options() {
+    static demo::demo_options options(const char* scenario) {
         demo::demo_options options;
         options.varnolt = VARNOLT_PATH;
         options.skypesim = SKYPESIM_PATH;
-        options.scenario = std::filesystem::path(VARNOLT_SOURCE_DIR) / "tests/system/declined.scenario";
+        options.scenario = std::filesystem::path(VARNOLT_SOURCE_DIR) / "tests/system" / scenario;
         options.privateDisplay = true;
         return options;
     }
@@ -177,6 +179,60 @@ TEST_F(CallNotesSystemTest, CancelInTheCallNotesDialogKeepsTheRecordingInTheCall
     ASSERT_EQ(system.exitVarnolt(), 0);
     EXPECT_EQ(system.countMails().calls, 0);
     EXPECT_EQ(keptRecordings(), kept);
+}
+
+// The chat menu's Save/Forward, answered by keyboard as a person would: the user's star and notes reach the
+// mailbox, and the chat stored when it was closed gives way to the user's copy.
+class SaveForwardSystemTest : public CallNotesSystemTest {
+protected:
+    SaveForwardSystemTest() : CallNotesSystemTest("save-forward.scenario") {}
+
+    // The chats folder's mails as the independent reader sees them: "<flags>|<html>" each.
+    [[nodiscard]] std::vector<std::string> storedChats() const {
+        std::vector<std::string> chats;
+        std::istringstream lines(system.readMailbox("records"));
+        std::string flags;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("flags "))
+                flags = runtime::base64Decode(line.substr(6));
+            else if (line.starts_with("html "))
+                chats.push_back(flags + "|" + runtime::base64Decode(line.substr(5)));
+        }
+        return chats;
+    }
+};
+
+TEST_F(SaveForwardSystemTest, TheUsersStarAndNotesMakeTheChatsOneMail) {
+    TopLevelWindows windows;
+    system.startSkype();
+    system.startVarnolt();
+    ASSERT_TRUE(testing_support::waitFor([&] { return storedChats().size() == 1; }, 120s))
+        << "the closed chat was not stored; see " << system.logFile();
+    std::optional<xcb_window_t> dialog;
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] {
+            dialog = windows.shown("Varnolt - Save/Forward chat");
+            return dialog.has_value();
+        },
+        60s));
+    // The star takes the focus first; the notes are the fourth field; Tab leaves them for the Save button.
+    const std::string window = std::to_string(*dialog);
+    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+             {"xdotool", "windowfocus", "--sync", window},
+             {"xdotool", "key", "--window", window, "space", "Tab", "Tab", "Tab"},
+             {"xdotool", "type", "--window", window, "Bring coffee"},
+             {"xdotool", "key", "--window", window, "Tab", "space"}})
+        ASSERT_EQ(testing_support::runProcess(step).exitCode, 0) << step[1];
+    testing_support::screenshot("save-forward-after-save");
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] {
+            const auto chats = storedChats();
+            return chats.size() == 1 && chats[0].find("Flagged") != std::string::npos &&
+                   chats[0].find("Bring coffee") != std::string::npos;
+        },
+        60s))
+        << "one starred mail with the notes";
+    EXPECT_EQ(system.exitVarnolt(), 0);
 }
 
 } // namespace
