@@ -11,22 +11,31 @@
 #include <QTest>
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 namespace ui {
 namespace {
 
 using ui_testing::OpenedAddresses;
 
-// Takes the addresses the page opens in place of the desktop's browser.
-class CStatusPageTest : public ui_testing::WizardRig {};
-
-TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
-    writeSettings("[CONNECTION]\nmail_server=gmail\n[LOGIN]\nuser=john.smith\n");
-    openWizard(COptionsWizard::statusPage);
-    const skype::MailboxWebAddress mailbox(core::MailProvider::Gmail, "john.smith");
-    const struct {
+class CStatusPageTest : public ui_testing::WizardRig {
+protected:
+    struct LinkRow {
         const char* link;
         std::string address;
-    } rows[] = {{"chatsLink", mailbox.chats()}, {"callsLink", mailbox.calls()}};
+    };
+    // The status page of a Gmail account, and the web mailbox address each of its label links opens.
+    std::vector<LinkRow> openGmailStatusPage() {
+        writeSettings("[CONNECTION]\nmail_server=gmail\n[LOGIN]\nuser=john.smith\n");
+        openWizard(COptionsWizard::statusPage);
+        const skype::MailboxWebAddress mailbox(core::MailProvider::Gmail, "john.smith");
+        return {{"chatsLink", mailbox.chats()}, {"callsLink", mailbox.calls()}};
+    }
+};
+
+TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
+    const auto rows = openGmailStatusPage();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.link);
         OpenedAddresses opened;
@@ -34,7 +43,7 @@ TEST_F(CStatusPageTest, TheLabelLinksOpenTheirLabelsInTheWebMailbox) {
         ASSERT_TRUE(ui_testing::processUntil([&] { return !opened.addresses.empty(); }));
         EXPECT_THAT(opened.addresses, testing::ElementsAre(row.address));
     }
-    EXPECT_THAT(mailbox.chats(), testing::EndsWith("#label/Skype+chats"));
+    EXPECT_THAT(rows[0].address, testing::EndsWith("#label/Skype+chats"));
     EXPECT_FALSE(wizard->button(QWizard::NextButton)->isVisible()) << "the last page";
     EXPECT_TRUE(wizard->button(QWizard::FinishButton)->isEnabled());
 }
@@ -53,13 +62,7 @@ bool drawnInBlue(QWidget& label) {
 
 // Links that a person sees as links, and reaches and follows without a mouse.
 TEST_F(CStatusPageTest, TheLabelLinksAreBlueAndFollowedFromTheKeyboard) {
-    writeSettings("[CONNECTION]\nmail_server=gmail\n[LOGIN]\nuser=john.smith\n");
-    openWizard(COptionsWizard::statusPage);
-    const skype::MailboxWebAddress mailbox(core::MailProvider::Gmail, "john.smith");
-    const struct {
-        const char* link;
-        std::string address;
-    } rows[] = {{"chatsLink", mailbox.chats()}, {"callsLink", mailbox.calls()}};
+    const auto rows = openGmailStatusPage();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.link);
         auto& link = find<HyperlinkLabel>(row.link);
