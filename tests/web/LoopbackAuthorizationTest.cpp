@@ -7,6 +7,7 @@
 #include "tests/support/HttpsServer.h"
 #include "tests/support/StandInBrowser.h"
 #include "tests/support/wait_for.h"
+#include "tests/web/CancelDuringExchange.h"
 #include "web/LoopbackAuthorization.h"
 #include "web/OAuthException.h"
 #include "web/Pkce.h"
@@ -251,19 +252,7 @@ TEST(LoopbackCancelTest, CancelDuringTheTokenExchangeReturnsAtOnceAndAbandonsThe
     settings.tokenHost = tokenServer.address("http");
     OAuthorizationHelper helper(outcomes, settings);
     helper.start("john@gmail.com");
-    ASSERT_TRUE(waitFor([&] { return tokenServer.connections() == 1; }));
-
-    std::atomic<bool> returned = false;
-    std::thread cancelling([&] {
-        helper.cancel();
-        returned.store(true);
-    });
-    // Far below the exchange's own limit of 20 s.
-    EXPECT_TRUE(waitFor([&] { return returned.load(); }, std::chrono::seconds(5)));
-    cancelling.join();
-
-    EXPECT_THAT(outcomes.calls(), ElementsAre("failed: The authorization in the web browser was cancelled."));
-    EXPECT_TRUE(waitFor([&] { return tokenServer.allClosed(); }, std::chrono::seconds(5)));
+    web_testing::expectCancelReturnsAtOnceAndAbandonsTheExchange(helper, outcomes, tokenServer);
 }
 
 TEST(LoopbackAuthorizationStartTest, AnAddressWithoutDomainOpensNoBrowser) {

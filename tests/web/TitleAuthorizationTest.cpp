@@ -8,6 +8,7 @@
 #include "tests/support/X11TestWindows.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tests/support/wait_for.h"
+#include "tests/web/CancelDuringExchange.h"
 #include "web/BrowserLaunch.h"
 #include "web/CurlEasy.h"
 #include "web/OAuthorizationHelper.h"
@@ -159,19 +160,7 @@ TEST_F(TitleFlowCancelTest, CancelDuringTheTokenExchangeReturnsAtOnceAndAbandons
     settings.caFile = server.caFile();
     OAuthorizationHelper helper(outcomes, settings);
     helper.start("john@gmail.com");
-    ASSERT_TRUE(waitFor([&] { return tokenServer.connections() == 1; }));
-
-    std::atomic<bool> returned = false;
-    std::thread cancelling([&] {
-        helper.cancel();
-        returned.store(true);
-    });
-    // Far below the exchange's own limit of 20 s.
-    EXPECT_TRUE(waitFor([&] { return returned.load(); }, std::chrono::seconds(5)));
-    cancelling.join();
-
-    EXPECT_THAT(outcomes.calls(), ElementsAre("failed: The authorization in the web browser was cancelled."));
-    EXPECT_TRUE(waitFor([&] { return tokenServer.allClosed(); }, std::chrono::seconds(5)));
+    web_testing::expectCancelReturnsAtOnceAndAbandonsTheExchange(helper, outcomes, tokenServer);
 }
 
 } // namespace
