@@ -85,19 +85,7 @@ protected:
     }
 
     [[nodiscard]] static core::ChatPtr chat(const std::string& forwards) {
-        core::ChatPtr made = core::newChat();
-        made->setNetworkKey(skypeKey);
-        core::Participants participants;
-        participants.setOwnUser("me.handle", "Me");
-        participants.add({"anna.k", "Anna", {}});
-        made->setParticipants(participants);
-        core::MessagePtr message =
-            core::newMessage({sampleSeconds, 0}, "Hello <there> & bye", core::MessageDirection::Received);
-        message->author = core::Contact("anna.k", "Anna", skypeKey);
-        message->networkKey = skypeKey;
-        made->addMessage(message);
-        made->setForwards(forwards);
-        return made;
+        return chatFromAnna("Hello <there> & bye", sampleSeconds, forwards);
     }
 
     [[nodiscard]] core::CallRecordPtr call(const std::string& forwards) const {

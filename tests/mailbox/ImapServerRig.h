@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Chat.h"
+#include "core/Message.h"
+#include "core/Participants.h"
 #include "core/ServerHandler.h"
 #include "core/TrayIndicator.h"
 #include "mailbox/ImapServer.h"
@@ -32,6 +35,22 @@ using testing_support::waitFor;
 
 inline constexpr const char* password = "s3cret-Pass";
 inline constexpr int32_t skypeKey = 5;
+
+// A one-message chat from Anna to the account's owner, to be forwarded to those addresses.
+inline core::ChatPtr chatFromAnna(const std::string& text, int64_t sentSeconds, const std::string& forwards) {
+    core::ChatPtr made = core::newChat();
+    made->setNetworkKey(skypeKey);
+    core::Participants participants;
+    participants.setOwnUser("me.handle", "Me");
+    participants.add({"anna.k", "Anna", {}});
+    made->setParticipants(participants);
+    core::MessagePtr message = core::newMessage({sentSeconds, 0}, text, core::MessageDirection::Received);
+    message->author = core::Contact("anna.k", "Anna", skypeKey);
+    message->networkKey = skypeKey;
+    made->addMessage(message);
+    made->setForwards(forwards);
+    return made;
+}
 
 // What a server told its handler, one entry per call: "ack", "nac:<text>", "disconnect:<text>".
 class RecordingHandler final : public core::ServerHandler {

@@ -20,22 +20,6 @@ using testing_support::waitFor;
 
 constexpr int64_t sampleSeconds = 1709643720; // 2024-03-05 13:02:00 UTC
 
-core::ChatPtr chatForwardedTo(const std::string& forwards) {
-    core::ChatPtr made = core::newChat();
-    made->setNetworkKey(skypeKey);
-    core::Participants participants;
-    participants.setOwnUser("me.handle", "Me");
-    participants.add({"anna.k", "Anna", {}});
-    made->setParticipants(participants);
-    core::MessagePtr message =
-        core::newMessage({sampleSeconds, 0}, "Hello", core::MessageDirection::Received);
-    message->author = core::Contact("anna.k", "Anna", skypeKey);
-    message->networkKey = skypeKey;
-    made->addMessage(message);
-    made->setForwards(forwards);
-    return made;
-}
-
 class SmtpForwardExitTest : public DovecotTest {};
 
 // The mailbox goes with the program's end; a forward that waits on the server's verdict must not hold
@@ -53,7 +37,7 @@ TEST_F(SmtpForwardExitTest, TheEndOfTheMailboxAbortsAForwardInProgressAndKeepsTh
     WorkerRig rig(mailServer, std::move(options));
     rig.server->login({user_, password, false, {}, {}}, false);
     ASSERT_TRUE(rig.reaches(core::StatusCode::LoggedIn)) << rig.server->getStatus().text;
-    rig.server->saveChats({chatForwardedTo("friend@example.com")});
+    rig.server->saveChats({chatFromAnna("Hello", sampleSeconds, "friend@example.com")});
     ASSERT_TRUE(waitFor([&] { return smtp.received().find("\r\n.\r\n") != std::string::npos; }));
 
     std::atomic<bool> ended = false;
