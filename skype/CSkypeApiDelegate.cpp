@@ -5,8 +5,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <future>
-#include <map>
+#include <chrono>
 #include <string_view>
 
 namespace skype {
@@ -19,8 +18,6 @@ constexpr const char* invokeMember = "Invoke";
 constexpr const char* clientPath = "/com/Skype/Client";
 constexpr const char* clientInterface = "com.Skype.API.Client";
 constexpr const char* notifyMember = "Notify";
-constexpr const char* busDaemonName = "org.freedesktop.DBus";
-constexpr const char* busDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* nameLine = "NAME Varnolt";
 constexpr std::string_view acceptedAnswer = "OK";
 constexpr std::string_view notReadyAnswer = "CONNSTATUS OFFLINE";
@@ -30,18 +27,8 @@ constexpr auto busDaemonTimeout = std::chrono::seconds(5);
 
 } // namespace
 
-struct CSkypeApiDelegate::Bus {
-    std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<sdbus::IObject> object;
-    sdbus::Slot ownerWatch;
-    std::unique_ptr<sdbus::IProxy> busDaemon;
-    // One per Skype window; an outgoing call lives in its proxy until answered, so they stay while the bus
-    // lives. Declared last: destroying them first drops the calls still waiting.
-    std::map<std::string, std::unique_ptr<sdbus::IProxy>> proxies;
-};
-
 CSkypeApiDelegate::CSkypeApiDelegate(ISkypeDelegateOwner& owner, ApiTransportTimings timings)
-    : runtime::thread("skype delegate"), owner_(owner), timings_(timings) {
+    : DelegateBus("CSkypeApiDelegate", clientPath, skypePath), owner_(owner), timings_(timings) {
     // A delegate that failed to start has no window: nothing arrives and every send fails.
     (void)start();
 }
@@ -52,69 +39,18 @@ CSkypeApiDelegate::~CSkypeApiDelegate() {
     stop();
 }
 
-bool CSkypeApiDelegate::onInitialize() {
-    try {
-        openBus();
-        return true;
-    } catch (const std::exception& error) {
-        runtime::logError("CSkypeApiDelegate::onInitialize() exception: %s", error.what());
-        return false;
-    }
-}
-
-void CSkypeApiDelegate::openBus() {
-    auto bus = std::make_unique<Bus>();
-    bus->connection = sdbus::createSessionBusConnection();
-    bus->ownerWatch = bus->connection->addMatch(
-        runtime::formatText("type='signal',sender='%s',path='%s',interface='%s',member='NameOwnerChanged',"
-                            "arg0='%s'",
-                            busDaemonName, busDaemonPath, busDaemonName, skypeName),
-        [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); });
-    bus->busDaemon = sdbus::createProxy(*bus->connection, busDaemonName, busDaemonPath);
-    bus->object = sdbus::createObject(*bus->connection, clientPath);
-    bus->object->registerMethod(clientInterface, notifyMember, "s", {"line"}, "", {},
-                                [this](sdbus::MethodCall call) { handleNotifyCall(std::move(call)); });
-    bus->object->finishRegistration();
-    std::unique_lock lifetime(busLifetime_);
-    delegateThread_ = std::this_thread::get_id();
-    bus_ = std::move(bus);
-}
-
-void CSkypeApiDelegate::run() {
-    runtime::logInfo("CSkypeApiDelegate::run() enter");
-    try {
-        bus_->connection->enterEventLoop();
-    } catch (const std::exception& error) {
-        runtime::logError("CSkypeApiDelegate::run() exception: %s", error.what());
-    }
-    closeBus();
-    runtime::logInfo("CSkypeApiDelegate::run() exit");
-}
-
-void CSkypeApiDelegate::closeBus() {
-    std::unique_lock lifetime(busLifetime_);
-    bus_.reset();
-}
-
-void CSkypeApiDelegate::requestStop() {
-    runtime::thread::requestStop();
-    leaveLoop();
-}
-
-void CSkypeApiDelegate::leaveLoop() {
-    std::shared_lock lifetime(busLifetime_);
-    if (bus_)
-        bus_->connection->leaveEventLoop();
+void CSkypeApiDelegate::exportTo(sdbus::IObject& object) {
+    watchName(skypeName, [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); });
+    object.registerMethod(clientInterface, notifyMember, "s", {"line"}, "", {},
+                          [this](sdbus::MethodCall call) { handleNotifyCall(std::move(call)); });
 }
 
 void CSkypeApiDelegate::Connect() {
     runtime::logInfo("CSkypeApiDelegate::Connect()");
-    std::shared_lock lifetime(busLifetime_);
-    if (!bus_)
-        return;
     // Asked without waiting: the delegate thread itself connects when Skype appears.
-    try {
-        bus_->busDaemon->callMethodAsync("GetNameOwner")
+    withOpenBus("Connect", [this] {
+        busDaemon()
+            .callMethodAsync("GetNameOwner")
             .onInterface(busDaemonName)
             .withTimeout(busDaemonTimeout)
             .withArguments(std::string(skypeName))
@@ -124,19 +60,7 @@ void CSkypeApiDelegate::Connect() {
                 else
                     runtime::logInfo("CSkypeApiDelegate::Connect() no Skype on the bus");
             });
-    } catch (const sdbus::Error& error) {
-        runtime::logError("CSkypeApiDelegate::Connect() exception: %s", error.what());
-    }
-}
-
-void CSkypeApiDelegate::Disconnect() {
-    runtime::logInfo("CSkypeApiDelegate::Disconnect()");
-    leaveLoop();
-}
-
-std::string CSkypeApiDelegate::ownWindow() const {
-    std::shared_lock lifetime(busLifetime_);
-    return bus_ ? bus_->connection->getUniqueName() : std::string();
+    });
 }
 
 bool CSkypeApiDelegate::reaches(const std::string& window) const {
@@ -281,80 +205,44 @@ void CSkypeApiDelegate::onReturned(const std::string& window, const std::string&
 }
 
 bool CSkypeApiDelegate::SendCommand(const std::string& window, const std::string& text) {
-    if (text.empty())
-        return false;
-    try {
-        std::shared_lock lifetime(busLifetime_);
-        if (!bus_)
-            return false;
-        auto& proxy = proxyFor(window);
-        ledger_.expect(text);
-        if (std::this_thread::get_id() == delegateThread_) {
-            // The loop itself waits here; calls arriving meanwhile queue up and follow in order.
-            std::string returned;
-            proxy.callMethod(invokeMember)
-                .onInterface(skypeInterface)
-                .withTimeout(timings_.invokeTimeout)
-                .withArguments(text)
-                .storeResultsTo(returned);
-            onReturned(window, text, returned);
-            return true;
-        }
-        // The answer comes in through the delegate thread's loop, which hands a reply over before the
-        // caller resumes. The promise, held only by the pending call, also breaks when the closing bus
-        // drops the unanswered call.
-        auto verdict = std::make_shared<std::promise<bool>>();
-        auto delivered = verdict->get_future();
-        proxy.callMethodAsync(invokeMember)
-            .onInterface(skypeInterface)
-            .withTimeout(timings_.invokeTimeout)
-            .withArguments(text)
-            .uponReplyInvoke([this, window, text, verdict = std::move(verdict)](const sdbus::Error* error,
-                                                                                const std::string& returned) {
-                if (error == nullptr)
-                    onReturned(window, text, returned);
-                verdict->set_value(error == nullptr);
-            });
-        lifetime.unlock();
-        return delivered.get();
-    } catch (const sdbus::Error&) {
-        return false;
-    } catch (const std::future_error&) {
-        return false;
-    }
+    return sendTo(
+        window, text, [&](sdbus::IProxy& proxy) { return invokeHere(proxy, window, text); },
+        [&](sdbus::IProxy& proxy, Verdict verdict) { invoke(proxy, window, text, std::move(verdict)); });
 }
 
 void CSkypeApiDelegate::PostCommand(const std::string& window, const std::string& text,
                                     std::function<void(bool)> verdict) {
-    try {
-        std::shared_lock lifetime(busLifetime_);
-        if (!bus_ || text.empty()) {
-            verdict(false);
-            return;
-        }
-        ledger_.expect(text);
-        proxyFor(window)
-            .callMethodAsync(invokeMember)
-            .onInterface(skypeInterface)
-            .withTimeout(timings_.invokeTimeout)
-            .withArguments(text)
-            .uponReplyInvoke(
-                [this, window, text, verdict](const sdbus::Error* error, const std::string& returned) {
-                    if (error == nullptr)
-                        onReturned(window, text, returned);
-                    verdict(error == nullptr);
-                });
-    } catch (const sdbus::Error&) {
-        verdict(false);
-    }
+    postTo(window, text, verdict,
+           [&](sdbus::IProxy& proxy, Verdict taken) { invoke(proxy, window, text, std::move(taken)); });
 }
 
-sdbus::IProxy& CSkypeApiDelegate::proxyFor(const std::string& window) {
-    std::lock_guard lock(proxiesLock_);
-    auto& proxy = bus_->proxies[window];
-    if (!proxy)
-        proxy = sdbus::createProxy(*bus_->connection, window, skypePath);
-    return *proxy;
+bool CSkypeApiDelegate::invokeHere(sdbus::IProxy& proxy, const std::string& window, const std::string& text) {
+    ledger_.expect(text);
+    // The loop itself waits here; calls arriving meanwhile queue up and follow in order.
+    std::string returned;
+    proxy.callMethod(invokeMember)
+        .onInterface(skypeInterface)
+        .withTimeout(timings_.invokeTimeout)
+        .withArguments(text)
+        .storeResultsTo(returned);
+    onReturned(window, text, returned);
+    return true;
+}
+
+void CSkypeApiDelegate::invoke(sdbus::IProxy& proxy, const std::string& window, const std::string& text,
+                               Verdict verdict) {
+    ledger_.expect(text);
+    // A reply is handed over before the verdict, so a caller waiting for it finds the reply delivered.
+    proxy.callMethodAsync(invokeMember)
+        .onInterface(skypeInterface)
+        .withTimeout(timings_.invokeTimeout)
+        .withArguments(text)
+        .uponReplyInvoke([this, window, text, verdict = std::move(verdict)](const sdbus::Error* error,
+                                                                            const std::string& returned) {
+            if (error == nullptr)
+                onReturned(window, text, returned);
+            verdict(error == nullptr);
+        });
 }
 
 } // namespace skype

@@ -2,6 +2,7 @@
 
 #include "sim/SkypeApiConnection.h"
 #include "tests/skype/EngineWithClient.h"
+#include "tests/skype/RecordingOwner.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DBusSession.h"
@@ -24,37 +25,9 @@ namespace skype {
 namespace {
 
 using namespace std::chrono_literals;
+using skype_testing::RecordingOwner;
 using testing::ElementsAre;
 using testing_support::waitFor;
-
-// Writes down what the delegate hands over, as "<window> status <n>" and "<window> text <line>".
-class RecordingOwner : public ISkypeDelegateOwner {
-public:
-    void OnAttachmentStatus(const std::string& window, AttachStatus status) override {
-        record(window + " status " + std::to_string(static_cast<int>(status)));
-    }
-    void OnSkypeMessage(const std::string& window, const std::string& text) override {
-        record(window + " text " + text);
-    }
-
-    [[nodiscard]] std::vector<std::string> arrivals() const {
-        std::lock_guard lock(lock_);
-        return arrivals_;
-    }
-    [[nodiscard]] long count(const std::string& arrival) const {
-        const auto all = arrivals();
-        return std::count(all.begin(), all.end(), arrival);
-    }
-
-private:
-    void record(std::string arrival) {
-        std::lock_guard lock(lock_);
-        arrivals_.push_back(std::move(arrival));
-    }
-
-    mutable std::mutex lock_;
-    std::vector<std::string> arrivals_;
-};
 
 // A Skype on its own transport whose answers the test scripts: NAME takes the next of its name answers
 // (the last one repeating), every other line the answer of `onLine` (default: no reply line at all).

@@ -4,6 +4,7 @@
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
 #include "sim/SimConnection.h"
+#include "tests/skype/RecordingOwner.h"
 
 #include "tests/support/DBusSession.h"
 #include "tests/support/temp_dir.h"
@@ -29,6 +30,7 @@
 namespace skype {
 namespace {
 
+using skype_testing::RecordingOwner;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::UnorderedElementsAre;
@@ -85,41 +87,6 @@ public:
 private:
     static constexpr const char* variable = "DBUS_SESSION_BUS_ADDRESS";
     std::optional<std::string> previous_;
-};
-
-// Writes down what the delegate hands over, as "<window> status <n>" and "<window> text <line>".
-class RecordingOwner : public ISkypeDelegateOwner {
-public:
-    void OnAttachmentStatus(const std::string& window, AttachStatus status) override {
-        record(window + " status " + std::to_string(static_cast<int>(status)));
-        if (onStatus)
-            onStatus(window, status);
-    }
-    void OnSkypeMessage(const std::string& window, const std::string& text) override {
-        if (text == failingText)
-            throw runtime::pruntime_error("owner failed");
-        record(window + " text " + text);
-    }
-
-    [[nodiscard]] std::vector<std::string> arrivals() const {
-        std::lock_guard lock(lock_);
-        return arrivals_;
-    }
-    [[nodiscard]] size_t count() const { return arrivals().size(); }
-
-    // Runs on the delegate thread after a status was recorded.
-    std::function<void(const std::string&, AttachStatus)> onStatus;
-    // A line whose delivery throws.
-    std::string failingText = "\x01";
-
-private:
-    void record(std::string arrival) {
-        std::lock_guard lock(lock_);
-        arrivals_.push_back(std::move(arrival));
-    }
-
-    mutable std::mutex lock_;
-    std::vector<std::string> arrivals_;
 };
 
 // A simulated client whose listener writes down discovers and lines and answers every line with 1.
