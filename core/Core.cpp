@@ -111,7 +111,7 @@ bool Core::onInitialize() {
         runtime::logError("Core::onInitialize() exception: %s", error.what());
         return false;
     }
-    tick_ = runtime::timer_registration(tickPeriodMs, [this] { post(std::make_unique<TimerTickEvent>()); });
+    scheduleTick();
     post(std::make_unique<LoginEvent>());
     return true;
 }
@@ -144,13 +144,39 @@ void Core::run() {
 void Core::handle(CoreEvent& event) {
     try {
         if (event.id() == TimerTickEvent::eventId)
-            fsm_.tick(1);
+            advanceTimers(static_cast<const TimerTickEvent&>(event));
         else
             fsm_.process(event.id(), event);
     } catch (...) {
         runtime::logError("Core::onMessage() exception on handling event: %d", event.id());
         throw;
     }
+    scheduleTick();
+}
+
+// A tick of a schedule already replaced belongs to timers that are gone.
+void Core::advanceTimers(const TimerTickEvent& tick) {
+    if (tick.schedule == 0 || tick.schedule == schedule_)
+        fsm_.tick(tick.ticks);
+}
+
+// The timer keeps running while the state and its next due timer stay; a new state's timers start from
+// nought, so the wait starts again with them.
+void Core::scheduleTick() {
+    const int32_t ticks = fsm_.ticksToNextTimer().value_or(0);
+    if (ticks == scheduledTicks_ && fsm_.changes() == scheduledForChanges_ &&
+        (ticks == 0 || tick_.isActive()))
+        return;
+    scheduledTicks_ = ticks;
+    scheduledForChanges_ = fsm_.changes();
+    const uint64_t schedule = ++schedule_;
+    if (ticks == 0) {
+        tick_.cancel();
+        return;
+    }
+    tick_ = runtime::timer_registration(ticks * tickPeriodMs, [this, ticks, schedule] {
+        post(std::make_unique<TimerTickEvent>(ticks, schedule));
+    });
 }
 
 void Core::onUninitialize() {

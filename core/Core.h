@@ -16,6 +16,8 @@
 
 namespace core {
 
+class TimerTickEvent;
+
 class Plugin;
 
 // The thread that owns the conversation logic of one messenger network. Everything reaches it as an
@@ -60,11 +62,18 @@ protected:
 private:
     void registerHandlers();
     void handle(CoreEvent& event);
+    void advanceTimers(const TimerTickEvent& tick);
+    void scheduleTick();
 
     Plugin& plugin_;
     runtime::msg_queue<std::unique_ptr<CoreEvent>> events_;
     CoreFsm fsm_;
+    // The tick timer waits, in one-second ticks, for the next timer of the state machine to fall due, so
+    // that a core whose state has no timer running is not woken at all. Used on the core's thread only.
     runtime::timer_registration tick_;
+    int32_t scheduledTicks_ = 0;
+    uint64_t schedule_ = 0;
+    uint64_t scheduledForChanges_ = 0;
 };
 
 } // namespace core

@@ -16,8 +16,15 @@
 // lives, so a record outlives every event that still carries it.
 namespace core {
 
-// The one-second tick of the timer pool; advances the state machine's timers.
-class TimerTickEvent : public CoreEventT<0> {};
+// Ticks of one second that advance the state machine's timers: as many as the core's tick timer waited,
+// which belongs to the given schedule (0: a tick of its own, as tests post them).
+class TimerTickEvent : public CoreEventT<0> {
+public:
+    explicit TimerTickEvent(int32_t ticks = 1, uint64_t schedule = 0) : ticks(ticks), schedule(schedule) {}
+
+    const int32_t ticks;
+    const uint64_t schedule;
+};
 
 class LoginEvent : public CoreEventT<1> {};
 

@@ -1,5 +1,7 @@
 #include "runtime/fsm.h"
 
+#include <algorithm>
+
 namespace runtime {
 
 fsm_base::fsm_base(dynamic_fsm_scheme& scheme, std::unique_ptr<fsm_context> context)
@@ -32,6 +34,17 @@ void fsm_base::tick(std::int32_t ticks) {
         if (changes_ != changes)
             return;
     }
+}
+
+std::optional<std::int32_t> fsm_base::ticksToNextTimer() const {
+    std::optional<std::int32_t> next;
+    for (const auto& timer : *timers_) {
+        if (timer->stopped())
+            continue;
+        const std::int32_t left = std::max(timer->period() - timer->elapsed(), 1);
+        next = next ? std::min(*next, left) : left;
+    }
+    return next;
 }
 
 void fsm_base::changeState(fsm_id state) {

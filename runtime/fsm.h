@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace runtime {
 
@@ -25,6 +26,10 @@ public:
     bool process(fsm_id eventId, fsm_event& event);
     // Advances the current state's timers; each timer that fires is processed as its own event.
     void tick(std::int32_t ticks);
+    // Ticks until the first running timer of the current state fires; nothing when none runs.
+    [[nodiscard]] std::optional<std::int32_t> ticksToNextTimer() const;
+    // Counts the changes of state, so that a caller sees that the timers were replaced.
+    [[nodiscard]] std::uint64_t changes() const { return changes_; }
     // Enters `state` unless it is current. The state being left stays alive until the next change,
     // so the member that asked for the change can finish.
     void changeState(fsm_id state);

@@ -7,6 +7,11 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include <regex>
 
 namespace core {
@@ -298,6 +303,27 @@ TEST(CoreFsmTest, BackSynchronisationWalksBackUntilTheBookmarkRepeats) {
         rig.core().post(std::make_unique<TimerTickEvent>());
     ASSERT_TRUE(
         testing_support::waitFor([&] { return rig.server.count("back sync 5 " + text(at(7))) == 2; }));
+}
+
+// How often a thread of this process went to sleep and was woken since it started.
+long wakeUpsOf(int64_t threadId) {
+    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    ADD_FAILURE() << "no such thread: " << threadId;
+    return 0;
+}
+
+// Tracking live with nothing to do, the core's only timer is the back synchronisation's, sixty ticks away:
+// the core sleeps rather than wake for every tick.
+TEST(CoreFsmTest, ACoreTrackingLiveSleepsUntilItsTimerIsDue) {
+    CoreRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitForLog("waiting for new chats/calls..."));
+    const long before = wakeUpsOf(rig.core().systemId());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500)); // the window measured, not a wait
+    EXPECT_LE(wakeUpsOf(rig.core().systemId()) - before, 1) << "a core ticking every second wakes 3 times";
 }
 
 TEST(CoreFsmTest, BackSynchronisationTimerFiresEverySixtyTicks) {

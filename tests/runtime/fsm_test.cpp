@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,22 @@ TEST_F(FsmTest, TimersFireInRegistrationOrderAndStoppedOnesNever) {
 
     EXPECT_THAT(machine.calls, ElementsAre("timer 51 fire 1", "timer 51 fire 2", "once", "timer 51 fire 3",
                                            "timer 51 fire 4"));
+}
+
+// What lets the core sleep until a timer is due: the ticks to the first running timer of the current state.
+TEST_F(FsmTest, TheNextTimerIsTheFirstRunningOneOfTheCurrentState) {
+    TestMachine machine;
+    EXPECT_EQ(machine.ticksToNextTimer(), std::nullopt) << "state 0 has no timers";
+    machine.changeState(2);
+    EXPECT_EQ(machine.ticksToNextTimer(), 60);
+    machine.tick(45);
+    EXPECT_EQ(machine.ticksToNextTimer(), 15) << "counted from what elapsed";
+    const auto changes = machine.changes();
+    machine.changeState(5);
+    EXPECT_GT(machine.changes(), changes);
+    EXPECT_EQ(machine.ticksToNextTimer(), 1) << "the stopped timer does not count";
+    machine.changeState(0);
+    EXPECT_EQ(machine.ticksToNextTimer(), std::nullopt);
 }
 
 TEST_F(FsmTest, MachinesOnOneSchemeDoNotInterfere) {
