@@ -3,13 +3,14 @@
 #include "app/TerminationSignal.h"
 #include "core/IniProperties.h"
 #include "core/SettingsKeys.h"
-#include "core/IniProperties.h"
+#include "mailbox/TokenRefresher.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/log.h"
+#include "skype/SkypeProperties.h"
 #include "ui/CMainDlg.h"
 #include "ui/windowHelpers.h"
-#include "web/NorvaneServerImpl.h"
 #include "web/GoogleContactApi.h"
+#include "web/NorvaneServerImpl.h"
 #include "web/OAuth.h"
 
 #include <QApplication>
@@ -17,32 +18,46 @@
 namespace app {
 namespace {
 
-// The account's address book from the provider's contacts feed, signed in as the settings say.
+// The account's address book from the provider, signed in as the settings say.
 ui::ContactLoader contactLoader(core::Plugin& plugin) {
     return [&plugin](const std::atomic<bool>& cancelled) {
         auto& settings = dynamic_cast<core::IniProperties&>(plugin.properties());
         const core::LoginData login = settings.getLogin();
-        web::GoogleContactApi api(web::readGoogleContactOptions(settings));
+        web::google_contact_options options = web::readGoogleContactOptions(settings);
+        // As for the mailbox, a renewed access token replaces the stored one.
+        const mailbox::TokenRefresher refresher(web::readOAuthSettings(settings),
+                                                [&settings](const std::string& accessToken) {
+                                                    core::LoginData renewed = settings.getLogin();
+                                                    renewed.accessToken = accessToken;
+                                                    settings.setLogin(renewed);
+                                                });
+        options.people.renewAccessToken = [&refresher](const core::LoginData& expired) {
+            return refresher.renew(expired);
+        };
+        web::GoogleContactApi api(std::move(options));
         api.login(login, web::fullAddress(login.user, settings.getMailServer().domain));
         api.loadContacts(cancelled);
         return api.contacts();
     };
 }
 
-// The maker's service as the settings name it: registrations and statistics pings go there.
-void configureServices(core::IniProperties& settings) {
+// The maker's service as the settings name it: registrations and statistics pings go there. The first
+// run asks about pings on its first page; till then they wait for the answer.
+void configureServices(skype::SkypeProperties& settings) {
     web::norvane_options options;
     if (std::string base = settings.getConnectionText(core::settings_keys::serviceBase); !base.empty())
         options.serviceBase = std::move(base);
     options.caFile = settings.getCaFile();
     web::NorvaneServerImpl::instance().configure(std::move(options));
+    if (!settings.isFirstRun())
+        web::NorvaneServerImpl::instance().setPingsAllowed(settings.isUsagePings());
 }
 
 // The loop ends through "Exit" or the end of the session, both normal ends of the program. The window is
 // published through `shown` while it exists.
 int runTrayApplication(const std::filesystem::path& settingsPath, ui::CMainDlg*& shown) {
     skype::SkypeExtPlugin plugin(settingsPath.string());
-    configureServices(static_cast<core::IniProperties&>(plugin.properties()));
+    configureServices(static_cast<skype::SkypeProperties&>(plugin.properties()));
     ui::CMainDlg window(plugin, contactLoader(plugin));
     MainWindowService service(window);
     if (!service.publish())

@@ -23,6 +23,8 @@ inline constexpr const char* oauthClientId = "oauth_client_id";
 inline constexpr const char* oauthClientSecret = "oauth_client_secret";
 inline constexpr const char* contactsHost = "contacts_host";
 inline constexpr const char* clientLoginAddress = "client_login_address";
+inline constexpr const char* contactsApi = "contacts_api"; // "people" or "feed"
+inline constexpr const char* peopleHost = "people_host";
 
 inline constexpr const char* loginSection = "LOGIN";
 inline constexpr const char* user = "user";

@@ -2,6 +2,7 @@
 
 #include "runtime/log.h"
 #include "ui/windowHelpers.h"
+#include "web/ContactsUnavailable.h"
 #include "web/InternetException.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,9 @@ void CContactsDlg::download() {
         error_ = failurePrefix + e.what();
     } catch (const std::exception& e) {
         runtime::logError("CContactsDlg::DownloadContacts() exception: %s", e.what());
-        error_ = failurePrefix + e.what();
+        // Its text already says what the user must do.
+        const bool forTheUser = dynamic_cast<const web::ContactsUnavailable*>(&e) != nullptr;
+        error_ = forTheUser ? e.what() : failurePrefix + e.what();
     } catch (...) {
         runtime::logError("CContactsDlg::DownloadContacts() unknown exception");
         error_ = failurePrefix + "unknown exception";

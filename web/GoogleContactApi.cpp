@@ -4,6 +4,7 @@
 #include "core/SettingsKeys.h"
 #include "runtime/log.h"
 #include "runtime/text_codecs.h"
+#include "web/ContactsUnavailable.h"
 #include "web/CurlUrl.h"
 #include "web/HTTPConnection.h"
 #include "web/HTTPRequest.h"
@@ -16,10 +17,12 @@
 namespace web {
 namespace {
 
-constexpr int32_t clientLoginTimeoutMs = 20000;
+constexpr int32_t requestTimeoutMs = 20000;
 // A page of Google's 25 contacts is some 10 kB.
 constexpr size_t pageAnswerLimit = 4 * 1024 * 1024;
 constexpr const char* contactsService = "cp";
+constexpr const char* browserSignInNeeded =
+    "Contacts need the browser sign-in: choose \"Authenticate in Web Browser\" in the settings' login page";
 // The "/" after the scheme's "//" is not the start of the path.
 constexpr size_t pathSearchStart = 10;
 
@@ -44,6 +47,10 @@ google_contact_options readGoogleContactOptions(core::IniProperties& settings) {
     if (std::string address = settings.getConnectionText(core::settings_keys::clientLoginAddress);
         !address.empty())
         options.clientLoginAddress = std::move(address);
+    if (std::string host = settings.getConnectionText(core::settings_keys::peopleHost); !host.empty())
+        options.people.host = std::move(host);
+    if (settings.getConnectionText(core::settings_keys::contactsApi) == "feed")
+        options.api = google_contact_options::Api::feed;
     options.caFile = settings.getCaFile();
     return options;
 }
@@ -54,6 +61,12 @@ void GoogleContactApi::login(const core::LoginData& login, const std::string& ad
     user_ = address;
     login_ = login;
     connection_.reset();
+    if (options_.api == google_contact_options::Api::people) {
+        if (!login_.oauth)
+            throw ContactsUnavailable(browserSignInNeeded);
+        connection_ = openSession()->connect(options_.people.host, {}, {});
+        return;
+    }
     if (login_.oauth) {
         connection_ = openSession()->connect(options_.contactsHost, {}, {});
         return;
@@ -64,8 +77,8 @@ void GoogleContactApi::login(const core::LoginData& login, const std::string& ad
 
 std::shared_ptr<Internet> GoogleContactApi::openSession() const {
     auto session = Internet::open("Varnolt", {}, options_.caFile);
-    session->setConnectTimeout(clientLoginTimeoutMs);
-    session->setSendTimeout(clientLoginTimeoutMs);
+    session->setConnectTimeout(requestTimeoutMs);
+    session->setSendTimeout(requestTimeoutMs);
     return session;
 }
 
@@ -126,6 +139,12 @@ bool GoogleContactApi::isProviderRealm(const std::string& realm) const {
 
 // A feed whose pages do not move on would otherwise be read without end.
 void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
+    if (options_.api == google_contact_options::Api::people) {
+        if (!connection_)
+            throw runtime::pruntime_error("GoogleContactApi: not logged in");
+        contacts_ = PeopleApiReader(options_.people, connection_).read(login_, cancel);
+        return;
+    }
     total_ = 0;
     startIndex_ = 0;
     itemsPerPage_ = 1;

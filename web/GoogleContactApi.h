@@ -2,6 +2,7 @@
 
 #include "core/LoginData.h"
 #include "web/Internet.h"
+#include "web/PeopleApiReader.h"
 
 #include <atomic>
 #include <filesystem>
@@ -19,26 +20,32 @@ class IniProperties;
 namespace web {
 
 struct google_contact_options {
+    // people: the provider's People API, for browser-authorised logins only. feed: the contacts feed.
+    enum class Api { people, feed };
+
     std::string contactsHost = "https://www.google.com";
     std::string clientLoginAddress = "https://www.google.com/accounts/ClientLogin";
     std::filesystem::path caFile; // trusted besides the system store; empty for none
     int maxPages = 1000;          // of the feed: 25,000 contacts at Google's 25 a page
+    Api api = Api::people;
+    people_api_options people;
 };
 
 // The settings' values, each default where the settings have none.
 [[nodiscard]] google_contact_options readGoogleContactOptions(core::IniProperties& settings);
 
-// The account's address book from the provider's contacts feed, as "Name <address>" texts for the
-// contacts picker. Used by one thread at a time.
+// The account's address book from the provider's People API or its contacts feed, as "Name <address>"
+// texts for the contacts picker. Used by one thread at a time.
 class GoogleContactApi {
 public:
     explicit GoogleContactApi(google_contact_options options = {});
 
-    // A browser-authorised login sends its access token with each page; any other signs in with
-    // ClientLogin first. Throws Internet::exception.
+    // A browser-authorised login sends its access token with each page; with the feed any other signs in
+    // with ClientLogin first. Throws Internet::exception, or ContactsUnavailable for a login without
+    // browser authorisation when the People API is chosen.
     void login(const core::LoginData& login, const std::string& address);
-    // Reads the feed page by page; the cancel flag is read between pages. Throws Internet::exception or
-    // pruntime_error.
+    // Reads the contacts page by page; the cancel flag is read between pages. Throws Internet::exception,
+    // ContactsUnavailable or pruntime_error.
     void loadContacts(const std::atomic<bool>& cancel);
 
     [[nodiscard]] const std::vector<std::string>& contacts() const { return contacts_; }

@@ -18,7 +18,10 @@ struct OAuthSettings {
     Flow flow = Flow::loopback;
     std::string authorizationHost = "https://accounts.google.com";
     std::string tokenHost = "https://www.googleapis.com";
-    std::string scope = "https%3A%2F%2Fmail.google.com%2F"; // already URL-encoded
+    // Already URL-encoded: the mail, the saved contacts and the addresses written to.
+    std::string scope = "https%3A%2F%2Fmail.google.com%2F"
+                        "%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly"
+                        "%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.other.readonly";
     std::string clientId = "52418093742-k7w3np0xq2hzc5rmy8tdj4fgb6sle9va.apps.googleusercontent.com";
     std::string clientSecret = "Tr8kWq2NvXb7LmYc4GsPa9Hj";
     std::filesystem::path caFile; // trusted besides the system store; empty for none

@@ -1,8 +1,11 @@
 #include "ui/CContactsDlg.h"
 
+#include "web/ContactsUnavailable.h"
+#include "web/GoogleContactApi.h"
 #include "web/InternetException.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/support/HttpsServer.h"
 #include "tests/ui/ModalDriving.h"
 
 #include <QDialogButtonBox>
@@ -216,6 +219,8 @@ TEST(CContactsDlgTest, AFailedDownloadIsReportedInAnErrorBoxAndLeavesTheListEmpt
          "E CContactsDlg::DownloadContacts() exception: Forbidden, code 403"},
         {"anything else", [] { throw 403; }, "Couldn't access contacts: unknown exception",
          "E CContactsDlg::DownloadContacts() unknown exception"},
+        {"what the user must do", [] { throw web::ContactsUnavailable("Sign in again"); }, "Sign in again",
+         "E CContactsDlg::DownloadContacts() exception: Sign in again"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -244,6 +249,60 @@ TEST(CContactsDlgTest, AFailedDownloadIsReportedInAnErrorBoxAndLeavesTheListEmpt
         EXPECT_EQ(dialog.result(), "");
         EXPECT_TRUE(log.contains(row.logLine));
     }
+}
+
+// The program's loader: the account's contacts from the provider's People API.
+ui::ContactLoader peopleOf(const testing_support::HttpsServer& server) {
+    return [&server](const std::atomic<bool>& cancel) {
+        web::google_contact_options options;
+        options.caFile = server.caFile();
+        options.people.host = server.baseAddress();
+        web::GoogleContactApi api(options);
+        api.login({"anna", {}, true, "ya29.people", "1/refresh"}, "anna@gmail.com");
+        api.loadContacts(cancel);
+        return api.contacts();
+    };
+}
+
+TEST(CContactsDlgTest, ListsThePeopleOfTheAccountSortedAndGivesTheChosenAddresses) {
+    testing_support::HttpsServer server;
+    server.respond("/v1/people/me/connections", 200, "OK",
+                   R"({"connections": [{"names": [{"displayName": "Zoë Ångström"}],
+                          "emailAddresses": [{"value": "zoe@example.se"}, {"value": "z@example.org"}]},
+                         {"names": [{"displayName": "Nobody"}]}, {"emailAddresses": [{"value": "bo@example.com"}]}]})");
+    server.respond("/v1/otherContacts", 200, "OK",
+                   R"({"otherContacts": [{"emailAddresses": [{"value": "ann@example.com"}]}]})");
+    ui::CContactsDlg dialog(peopleOf(server));
+    whenShown<ui::CContactsDlg>([&](ui::CContactsDlg& shown) {
+        ASSERT_TRUE(processUntil([&] { return list(shown).count() == 4; }));
+        EXPECT_THAT(texts(list(shown)),
+                    ElementsAre("ann@example.com", "bo@example.com", "Zoë Ångström <z@example.org>",
+                                "Zoë Ångström <zoe@example.se>"));
+        choose(list(shown), {0, 3});
+        press(shown, QDialogButtonBox::Ok);
+    });
+
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.result(), "ann@example.com , Zoë Ångström <zoe@example.se>");
+}
+
+TEST(CContactsDlgTest, ARefusedScopeIsShownAsItIsInsteadOfAnEmptyList) {
+    testing_support::HttpsServer server;
+    server.respond("/v1/people/me/connections", 403, "Forbidden",
+                   R"({"error": {"code": 403, "status": "PERMISSION_DENIED"}})");
+    ui::CContactsDlg dialog(peopleOf(server));
+    QString boxText;
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        boxText = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    whenShown<ui::CContactsDlg>([&](ui::CContactsDlg& shown) {
+        ASSERT_TRUE(processUntil([&] { return !boxText.isEmpty(); }));
+        press(shown, QDialogButtonBox::Cancel);
+    });
+
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(boxText, "Varnolt may not read your contacts: sign in again and allow it");
 }
 
 } // namespace

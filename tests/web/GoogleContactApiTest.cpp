@@ -52,7 +52,12 @@ std::vector<std::string> displayTexts(int first, int last) {
 }
 
 google_contact_options optionsFor(const testing_support::HttpsServer& server) {
-    return {server.baseAddress(), server.baseAddress() + "accounts/ClientLogin", server.caFile()};
+    google_contact_options options;
+    options.contactsHost = server.baseAddress();
+    options.clientLoginAddress = server.baseAddress() + "accounts/ClientLogin";
+    options.caFile = server.caFile();
+    options.api = google_contact_options::Api::feed;
+    return options;
 }
 
 const core::LoginData browserLogin{"anna", password, true, accessToken, "1/refresh"};
@@ -157,7 +162,11 @@ TEST(GoogleContactApiTest, AFeedThatCannotBeReadIsAClearError) {
 }
 
 TEST(GoogleContactApiTest, AClientLoginAddressWithoutPathSignsNobodyIn) {
-    GoogleContactApi api({"https://127.0.0.1:1/", "https://host", {}});
+    google_contact_options options;
+    options.contactsHost = "https://127.0.0.1:1/";
+    options.clientLoginAddress = "https://host";
+    options.api = google_contact_options::Api::feed;
+    GoogleContactApi api(options);
     const std::atomic<bool> cancel = false;
 
     api.login(passwordLogin, address);

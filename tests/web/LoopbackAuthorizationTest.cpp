@@ -98,7 +98,9 @@ TEST_P(LoopbackAuthorizationTest, TheRedirectOrACancelEndsTheAuthorizationOnceAn
     EXPECT_THAT(
         authorization,
         StartsWith("/accounts/o/oauth2/auth?login_hint=john%2Btag%40gmail.com&scope=https%3A%2F%2Fmail."
-                   "google.com%2F&redirect_uri=http%3A%2F%2F127.0.0.1%3A"));
+                   "google.com%2F%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly"
+                   "%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.other.readonly"
+                   "&redirect_uri=http%3A%2F%2F127.0.0.1%3A"));
     EXPECT_EQ(queryValue(authorization, "code_challenge_method"), "S256");
     const std::string redirectUri = queryValue(authorization, "redirect_uri");
     const auto port = static_cast<uint16_t>(std::stoi(redirectUri.substr(redirectUri.rfind("%3A") + 3)));

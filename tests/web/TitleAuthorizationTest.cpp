@@ -123,7 +123,9 @@ TEST_P(TitleFlowTest, TheFirstCompletionWindowIsClosedAndItsCodeExchanged) {
               "&client_secret=Tr8kWq2NvXb7LmYc4GsPa9Hj&redirect_uri=urn:ietf:wg:oauth:2.0:oob:auto");
     EXPECT_EQ(requests.front().target,
               "/accounts/o/oauth2/"
-              "auth?login_hint=john%40gmail.com&scope=https%3A%2F%2Fmail.google.com%2F&redirect_uri="
+              "auth?login_hint=john%40gmail.com&scope=https%3A%2F%2Fmail.google.com%2F"
+              "%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly"
+              "%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.other.readonly&redirect_uri="
               "urn:ietf:wg:oauth:2.0:oob:auto&response_type=code&client_id=11111111111-abc.apps.example");
     EXPECT_TRUE(log.contains("I OAuthorizationHelper::authorizeToken() browser launched: " +
                              server.baseAddress() + requests.front().target.substr(1)));
