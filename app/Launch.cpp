@@ -7,6 +7,7 @@
 #include "core/IniProperties.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/log.h"
+#include "skype/SkypeProperties.h"
 #include "ui/CMainDlg.h"
 #include "ui/windowHelpers.h"
 #include "web/NorvaneServerImpl.h"
@@ -41,20 +42,23 @@ ui::ContactLoader contactLoader(core::Plugin& plugin) {
     };
 }
 
-// The maker's service as the settings name it: registrations and statistics pings go there.
-void configureServices(core::IniProperties& settings) {
+// The maker's service as the settings name it: registrations and statistics pings go there. The first
+// run asks about pings on its first page; till then they wait for the answer.
+void configureServices(skype::SkypeProperties& settings) {
     web::norvane_options options;
     if (std::string base = settings.getConnectionText(core::settings_keys::serviceBase); !base.empty())
         options.serviceBase = std::move(base);
     options.caFile = settings.getCaFile();
     web::NorvaneServerImpl::instance().configure(std::move(options));
+    if (!settings.isFirstRun())
+        web::NorvaneServerImpl::instance().setPingsAllowed(settings.isUsagePings());
 }
 
 // The loop ends through "Exit" or the end of the session, both normal ends of the program. The window is
 // published through `shown` while it exists.
 int runTrayApplication(const std::filesystem::path& settingsPath, ui::CMainDlg*& shown) {
     skype::SkypeExtPlugin plugin(settingsPath.string());
-    configureServices(static_cast<core::IniProperties&>(plugin.properties()));
+    configureServices(static_cast<skype::SkypeProperties&>(plugin.properties()));
     ui::CMainDlg window(plugin, contactLoader(plugin));
     MainWindowService service(window);
     if (!service.publish())

@@ -222,6 +222,16 @@ void IniProperties::writeText(const std::string& section, const std::string& key
     ini_.setValue(section, key, std::move(value));
 }
 
+std::map<std::string, std::string> IniProperties::readSection(const std::string& section) {
+    runtime::scoped_lock lock(lock_);
+    std::map<std::string, std::string> values;
+    if (const auto found = ini_.sections().find(section); found != ini_.sections().end())
+        for (const auto& [key, entry] : found->second.entries())
+            if (!entry.value.empty())
+                values.emplace(key, entry.value);
+    return values;
+}
+
 void IniProperties::writeNow(const std::string& section, const std::string& key, std::string value) {
     runtime::scoped_lock lock(lock_);
     writeText(section, key, std::move(value));

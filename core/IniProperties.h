@@ -7,6 +7,7 @@
 #include "runtime/timer_registration.h"
 
 #include <memory>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -119,6 +120,8 @@ protected:
     void save();
     // Leaves the saving to the timer, within a second.
     void markDirty();
+    // The keys of a section that hold a value, with their values.
+    [[nodiscard]] std::map<std::string, std::string> readSection(const std::string& section);
 
 private:
     void armSaveTimer();

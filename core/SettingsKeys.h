@@ -80,4 +80,9 @@ inline constexpr const char* profilesSection = "PROFILES";
 // In CONNECTION: the mailbox owner's address, for a custom server whose login name is not an address.
 inline constexpr const char* mailAddress = "mail_address";
 
+// The user's consent: in OTHER, to anonymous usage pings; in LOGIN, to the mail address going to the
+// maker's service with the account registration.
+inline constexpr const char* usagePings = "usage_pings";
+inline constexpr const char* registerAddress = "register_address";
+
 } // namespace core::settings_keys

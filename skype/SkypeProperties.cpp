@@ -50,4 +50,22 @@ void SkypeProperties::setQuality(int32_t quality) {
     markDirty();
 }
 
+bool SkypeProperties::isUsagePings() {
+    return readBool(keys::otherSection, keys::usagePings, false);
+}
+
+void SkypeProperties::setUsagePings(bool allowed) {
+    writeBool(keys::otherSection, keys::usagePings, allowed);
+    save();
+}
+
+bool SkypeProperties::isRegisterAddress() {
+    return readBool(keys::loginSection, keys::registerAddress, false);
+}
+
+void SkypeProperties::setRegisterAddress(bool allowed) {
+    writeBool(keys::loginSection, keys::registerAddress, allowed);
+    save();
+}
+
 } // namespace skype

@@ -27,6 +27,12 @@ public:
     // The MP3 quality index (0 low, 1 medium, 2 high).
     [[nodiscard]] int32_t getQuality();
     void setQuality(int32_t quality);
+    // Consents, off until given and written at once: anonymous usage pings, and the mail address sent
+    // with the account registration.
+    [[nodiscard]] bool isUsagePings();
+    void setUsagePings(bool allowed);
+    [[nodiscard]] bool isRegisterAddress();
+    void setRegisterAddress(bool allowed);
 };
 
 } // namespace skype

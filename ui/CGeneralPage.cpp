@@ -5,6 +5,7 @@
 #include "runtime/time.h"
 #include "skype/SkypeProperties.h"
 #include "ui/windowHelpers.h"
+#include "web/NorvaneServerImpl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,11 +14,14 @@
 
 namespace ui {
 
-CGeneralPage::CGeneralPage(skype::SkypeExtPlugin& plugin)
-    : plugin_(plugin), recordChats_(new QCheckBox(QStringLiteral("Record &chats to mailbox"))),
+CGeneralPage::CGeneralPage(skype::SkypeExtPlugin& plugin, web::NorvaneServerImpl& service)
+    : plugin_(plugin), service_(service),
+      recordChats_(new QCheckBox(QStringLiteral("Record &chats to mailbox"))),
       exportChats_(new QCheckBox(QStringLiteral("&Export existing chats to mailbox"))),
       storage_(new QComboBox), recordingMode_(new QComboBox), quality_(new QComboBox),
-      notification_(new QCheckBox(QStringLiteral("Enable call recording no&tification"))) {
+      notification_(new QCheckBox(QStringLiteral("Enable call recording no&tification"))),
+      usagePings_(new QCheckBox(QStringLiteral(
+          "Send anonymous &usage pings (first start and first login, with a login error's text)"))) {
     setTitle(QStringLiteral("General settings"));
     applyDialogLook(this);
     buildControls();
@@ -35,6 +39,7 @@ void CGeneralPage::buildControls() {
     recordingMode_->setObjectName(QStringLiteral("recordingMode"));
     quality_->setObjectName(QStringLiteral("quality"));
     notification_->setObjectName(QStringLiteral("recordingNotification"));
+    usagePings_->setObjectName(QStringLiteral("usagePings"));
     storage_->addItems({QStringLiteral("Mailbox and this PC"), QStringLiteral("Mailbox only"),
                         QStringLiteral("This PC only"), QStringLiteral("None")});
     recordingMode_->addItems({QStringLiteral("Automatically"), QStringLiteral("Ask me for recording"),
@@ -51,6 +56,8 @@ void CGeneralPage::buildControls() {
     layout->addSpacing(8);
     layout->addLayout(lists);
     layout->addWidget(notification_);
+    layout->addSpacing(8);
+    layout->addWidget(usagePings_);
     layout->addStretch();
     connect(storage_, &QComboBox::currentIndexChanged, this, &CGeneralPage::enableRecordingChoices);
 }
@@ -63,6 +70,7 @@ void CGeneralPage::load() {
     quality_->setCurrentIndex(settings().getQuality());
     recordChats_->setChecked(settings().isRecordToServerOption());
     notification_->setChecked(settings().isRecordNotif());
+    usagePings_->setChecked(settings().isUsagePings());
     exported_ = settings().getBookmark() > runtime::time{};
     exportChats_->setChecked(!exported_);
     if (exported_)
@@ -95,6 +103,8 @@ bool CGeneralPage::validatePage() {
     settings().setQuality(quality_->currentIndex());
     settings().setRecordingMode(static_cast<core::RecordingMode>(recordingMode_->currentIndex()));
     settings().setRecordToServerOption(recordChats_->isChecked());
+    settings().setUsagePings(usagePings_->isChecked());
+    service_.setPingsAllowed(usagePings_->isChecked());
     return true;
 }
 

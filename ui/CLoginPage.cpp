@@ -54,7 +54,10 @@ CLoginPage::CLoginPage(skype::SkypeExtPlugin& plugin, web::NorvaneServerImpl& se
       password_(new QLineEdit),
       browser_(new QCheckBox(QStringLiteral("Authenticate in &Web Browser (no password required)"))),
       editCustomServer_(new QPushButton(QStringLiteral("E&dit..."))),
-      notifyMe_(new QCheckBox(QStringLiteral("Notify me of Varnolt &updates"))), seal_(new QToolButton) {
+      notifyMe_(new QCheckBox(QStringLiteral("Notify me of Varnolt &updates"))),
+      registerAddress_(new QCheckBox(
+          QStringLiteral("Send my email &address to the Varnolt service when the login succeeds"))),
+      seal_(new QToolButton) {
     setTitle(QStringLiteral("Login"));
     setSubTitle(
         QStringLiteral("Please specify correct login information to save Skype recordings to your mailbox."));
@@ -83,6 +86,7 @@ void CLoginPage::buildControls() {
     browser_->setObjectName(QStringLiteral("browserAuthorization"));
     editCustomServer_->setObjectName(QStringLiteral("editCustomServer"));
     notifyMe_->setObjectName(QStringLiteral("notifyMe"));
+    registerAddress_->setObjectName(QStringLiteral("registerAddress"));
     seal_->setObjectName(QStringLiteral("seal"));
     seal_->setIcon(QIcon(QStringLiteral(":/wizard/seal.svg")));
     seal_->setIconSize(QSize(90, 45));
@@ -110,6 +114,7 @@ void CLoginPage::buildControls() {
     layout->addLayout(buildForm());
     layout->addWidget(browser_);
     layout->addWidget(notifyMe_);
+    layout->addWidget(registerAddress_);
     layout->addWidget(note);
     layout->addStretch();
 
@@ -141,6 +146,7 @@ void CLoginPage::load() {
     password_->setText(fromUtf8(login.password));
     storedBrowserFlag_ = login.oauth;
     notifyMe_->setChecked(settings().isNotifyMe());
+    registerAddress_->setChecked(settings().isRegisterAddress());
     firstRun_ = settings().isFirstRun();
     connection_ = settings().getMailServer();
     caFile_ = settings().getCaFile();
@@ -239,6 +245,7 @@ int CLoginPage::nextId() const {
 void CLoginPage::saveLogin() {
     lastError_.clear();
     settings().setNotifyMe(notifyMe_->isChecked());
+    settings().setRegisterAddress(registerAddress_->isChecked());
     const bool browser = browser_->isChecked();
     settings().setLogin(
         {user_->text().trimmed().toStdString(), password_->text().toStdString(), browser, {}, {}});
@@ -256,11 +263,13 @@ CLoginPage::StoredLogin CLoginPage::storedLogin() {
             settings().getMailServerFor(MailProvider::Custom),
             settings().getCaFile(),
             settings().getMailAddress(),
-            settings().isNotifyMe()};
+            settings().isNotifyMe(),
+            settings().isRegisterAddress()};
 }
 
 void CLoginPage::restoreLogin(const StoredLogin& stored) {
     settings().setNotifyMe(stored.notifyMe);
+    settings().setRegisterAddress(stored.registerAddress);
     settings().setLogin(stored.login);
     if (connection_.provider == MailProvider::Custom) {
         settings().setMailServer(stored.customServer);
@@ -313,9 +322,11 @@ bool CLoginPage::startPlugin() {
     return false;
 }
 
+// The address leaves the machine only when the user said it may.
 bool CLoginPage::testMailbox() {
     if (runConnectDialog(CConnectDlg::Mode::mailServer)) {
-        service_.registerUser(fullAddress(), notifyMe_->isChecked());
+        if (registerAddress_->isChecked())
+            service_.registerUser(fullAddress(), notifyMe_->isChecked());
         if (firstRun_)
             service_.navigate("stat/first_login_success");
         return true;

@@ -72,6 +72,7 @@ private:
         std::filesystem::path caFile;
         std::string mailAddress;
         bool notifyMe = false;
+        bool registerAddress = false;
     };
     // After a failure the settings under test stay, or the login was refused and the old ones come back.
     enum class TestResult { passed, failed, loginRefused };
@@ -113,6 +114,7 @@ private:
     QCheckBox* browser_;
     QPushButton* editCustomServer_;
     QCheckBox* notifyMe_;
+    QCheckBox* registerAddress_;
     QToolButton* seal_;
     core::MailServerData connection_;
     std::filesystem::path caFile_;

@@ -32,7 +32,7 @@ COptionsWizard::COptionsWizard(skype::SkypeExtPlugin& plugin, web::NorvaneServer
     setWizardStyle(QWizard::ModernStyle);
     setOption(QWizard::HaveHelpButton);
     applyDialogLook(this);
-    setPage(generalPage, new CGeneralPage(plugin));
+    setPage(generalPage, new CGeneralPage(plugin, service));
     setPage(advancedPage, new CAdvancedPage(plugin));
     setPage(loginPage, new CLoginPage(plugin, service));
     setPage(statusPage, new CStatusPage(plugin));

@@ -27,6 +27,8 @@ NorvaneServerImpl& NorvaneServerImpl::instance() {
 void NorvaneServerImpl::configure(norvane_options options) {
     std::scoped_lock lock(lock_);
     options_ = std::move(options);
+    pingsAllowed_.reset();
+    heldPings_.clear();
 }
 
 norvane_options NorvaneServerImpl::options() const {
@@ -34,8 +36,37 @@ norvane_options NorvaneServerImpl::options() const {
     return options_;
 }
 
+void NorvaneServerImpl::setPingsAllowed(bool allowed) {
+    std::vector<std::string> held;
+    {
+        std::scoped_lock lock(lock_);
+        pingsAllowed_ = allowed;
+        held.swap(heldPings_);
+    }
+    if (!allowed)
+        return;
+    for (const std::string& path : held)
+        startPing(path);
+}
+
 void NorvaneServerImpl::navigate(const std::string& path) {
     runtime::logDebug("NorvaneServerImpl::navigate() %s", path.c_str());
+    {
+        std::scoped_lock lock(lock_);
+        if (!pingsAllowed_) {
+            runtime::logDebug("NorvaneServerImpl::navigate() waits for the user's answer on usage pings");
+            heldPings_.push_back(path);
+            return;
+        }
+        if (!*pingsAllowed_) {
+            runtime::logDebug("NorvaneServerImpl::navigate() not sent: usage pings are off");
+            return;
+        }
+    }
+    startPing(path);
+}
+
+void NorvaneServerImpl::startPing(const std::string& path) const {
     const std::filesystem::path executable = options().executable;
     (void)StartProcessIntegrityLevelLow(
         {(executable.empty() ? ownExecutable() : executable).string(), "-navigate", path});

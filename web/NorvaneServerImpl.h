@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -17,7 +19,8 @@ struct norvane_options {
 };
 
 // The client of the maker's web service: registers an account after its first login (in the background)
-// and sends usage statistics through a short-lived child "<executable> -navigate <path>".
+// and sends usage statistics through a short-lived child "<executable> -navigate <path>", but only once the
+// user has agreed to them.
 class NorvaneServerImpl {
 public:
     NorvaneServerImpl() = default;
@@ -25,9 +28,13 @@ public:
 
     // The process-wide instance; "Dead Reference Detected" once it is gone at exit.
     [[nodiscard]] static NorvaneServerImpl& instance();
-    // Takes effect for the next request; the sender keeps the CA file of its first registration.
+    // Takes effect for the next request; the sender keeps the CA file of its first registration. Pings wait
+    // for a new answer, and those still waiting are dropped: they were asked for under other options.
     void configure(norvane_options options);
 
+    // The user's answer to whether usage pings may be sent. Pings asked for before the first answer wait
+    // for it: they go out with a yes and are dropped with a no.
+    void setPingsAllowed(bool allowed);
     void navigate(const std::string& path);
     void registerUser(const std::string& userAddress, bool notify);
     // The cause, cut to 128 characters and marked "EOL" when longer, goes to the statistics as the reason
@@ -36,9 +43,12 @@ public:
 
 private:
     [[nodiscard]] norvane_options options() const;
+    void startPing(const std::string& path) const;
 
     mutable std::mutex lock_;
     norvane_options options_;
+    std::optional<bool> pingsAllowed_; // none until the user has answered
+    std::vector<std::string> heldPings_;
     std::unique_ptr<WinInetSender> sender_;
 };
 

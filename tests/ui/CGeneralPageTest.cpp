@@ -2,6 +2,7 @@
 
 #include "skype/SkypeProperties.h"
 #include "tests/plugin/SkypeExtPluginImapRig.h"
+#include "tests/support/ini_value_on_disk.h"
 #include "tests/support/wait_for.h"
 #include "tests/ui/WizardRig.h"
 
@@ -154,6 +155,37 @@ TEST_F(CGeneralPageTest, ChoosingNoStorageDisablesTheRecordingChoicesAtOnce) {
     EXPECT_TRUE(find<QWidget>("quality").isEnabled());
 }
 
+// Asked on the first start with "no" as the answer given, and kept as the user answered: on disk at once,
+// shown again by the next start, and told to the service that sends the pings.
+TEST_F(CGeneralPageTest, TheUsagePingsAnswerIsNoUntilTickedAndIsKept) {
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "left cleared");
+        std::filesystem::remove(settingsPath);
+        std::filesystem::remove(pingsFile);
+        // A new start of the program, whose service waits for the answer again.
+        service.configure({https.baseAddress(), pingScript, https.caFile()});
+        openWizard();
+        ASSERT_TRUE(plugin->properties().isFirstRun());
+        EXPECT_FALSE(find<QCheckBox>("usagePings").isChecked());
+        service.navigate("stat/first_run");
+        find<QCheckBox>("usagePings").setChecked(ticked);
+        next();
+        ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
+        EXPECT_EQ(testing_support::iniValueOnDisk(settingsPath, "OTHER", "usage_pings"),
+                  ticked ? "true" : "false");
+        closeWizard();
+        openWizard();
+        EXPECT_EQ(find<QCheckBox>("usagePings").isChecked(), ticked) << "read back";
+        // A ping asked for now goes after the one of the first start, if that one went at all.
+        service.setPingsAllowed(true);
+        service.navigate("stat/marker");
+        ASSERT_TRUE(testing_support::waitFor([&] { return pings().size() >= (ticked ? 2u : 1u); }));
+        EXPECT_THAT(pings(), testing::UnorderedElementsAreArray(
+                                 ticked ? std::vector<std::string>{"stat/first_run", "stat/marker"}
+                                        : std::vector<std::string>{"stat/marker"}));
+        closeWizard();
+    }
+}
 
 // The real plugin on a Dovecot account, with two chats of the past already exported.
 class CGeneralPageReExportTest : public skype_testing::SkypeExtPluginImapRig {
@@ -194,7 +226,8 @@ TEST_F(CGeneralPageReExportTest, ReExportedChatsAreFoundStoredAndNotStoredTwice)
     ASSERT_EQ(wizard.currentId(), COptionsWizard::advancedPage);
 
     ASSERT_TRUE(testing_support::waitFor(
-        [&] { return log.countMentioning("duplicated chat detected") == 2 && chatBookmark() == lastChat; }, 60s))
+        [&] { return log.countMentioning("duplicated chat detected") == 2 && chatBookmark() == lastChat; },
+        60s))
         << "both chats were exported again and found stored";
     EXPECT_EQ(mails("Skype chats").size(), 2u);
 }

@@ -90,14 +90,40 @@ protected:
         find<QLineEdit>("password").setText(QString::fromStdString(typedPassword));
     }
 
+    // On the first run the first page asks about usage pings; the login page comes two pages later.
+    void openLoginPageAnsweringPings(bool pings) {
+        openWizard(COptionsWizard::generalPage);
+        find<QCheckBox>("usagePings").setChecked(pings);
+        next();
+        next();
+        ASSERT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+    }
+    // A ping and a registration sent now come after anything the test sent before: once they are in, what
+    // is not there was never sent. The registrations that came before; the count of those that came since.
+    size_t sendMarkers(size_t registeredBefore) {
+        service.setPingsAllowed(true);
+        service.navigate("stat/marker");
+        service.registerUser("marker@example.com", false);
+        const auto markerIn = [&] {
+            const auto pinged = pings();
+            const auto requested = https.requests();
+            return std::find(pinged.begin(), pinged.end(), "stat/marker") != pinged.end() &&
+                   requested.size() > registeredBefore &&
+                   requested.back().target.find("marker") != std::string::npos;
+        };
+        EXPECT_TRUE(testing_support::waitFor(markerIn));
+        return https.requests().size() - registeredBefore;
+    }
+
     testing_support::DovecotServer dovecot;
 };
 
 TEST_F(CLoginPageTest, ALoginTheMailboxAndSkypeAcceptEndsOnTheStatusPage) {
     dovecot.addUser(user, password);
     addSkype();
-    openWizard(COptionsWizard::loginPage);
+    openLoginPageAnsweringPings(true);
     enterDovecotAccount(password);
+    find<QCheckBox>("registerAddress").setChecked(true);
     next();
     ASSERT_TRUE(processUntil([&] { return wizard->currentId() == COptionsWizard::statusPage; }));
     EXPECT_EQ(plugin->getStatus().server.code, core::StatusCode::LoggedIn);
@@ -115,12 +141,49 @@ TEST_F(CLoginPageTest, ALoginTheMailboxAndSkypeAcceptEndsOnTheStatusPage) {
                 testing::StartsWith("/register?user=saver%40example.com&notify=1"));
 }
 
+// Without the user's yes nothing about them leaves the machine: "Notify me of Varnolt updates", ticked by
+// default, is no consent to send the address.
+TEST_F(CLoginPageTest, AFirstLoginSendsOnlyWhatTheUserAgreedTo) {
+    const struct {
+        const char* name;
+        bool pings;
+        std::vector<std::string> pinged;
+    } rows[] = {
+        {"nothing agreed", false, {"stat/marker"}},
+        {"pings but not the address",
+         true,
+         {"stat/first_login_attempt", "stat/first_login_success", "stat/marker"}},
+    };
+    dovecot.addUser(user, password);
+    size_t registered = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(settingsPath);
+        std::filesystem::remove(pingsFile);
+        addSkype();
+        openLoginPageAnsweringPings(row.pings);
+        EXPECT_FALSE(find<QCheckBox>("registerAddress").isChecked()) << "off until ticked";
+        EXPECT_TRUE(find<QCheckBox>("notifyMe").isChecked());
+        enterDovecotAccount(password);
+        next();
+        ASSERT_TRUE(processUntil([&] { return wizard->currentId() == COptionsWizard::statusPage; }));
+        EXPECT_EQ(sendMarkers(registered), 1u) << "only the marker was registered";
+        registered = https.requests().size();
+        EXPECT_THAT(pings(), testing::UnorderedElementsAreArray(row.pinged));
+        EXPECT_EQ(
+            testing_support::iniValueOnDisk(settingsPath, "LOGIN", "register_address").value_or("false"),
+            "false");
+        closeWizard();
+    }
+}
+
 // Dovecot, like most self-hosted servers, logs in with a plain name; the address the mail needs is asked
 // for in the server's dialog and is the one the account is registered with.
 TEST_F(CLoginPageTest, ACustomServerLogsInWithAPlainNameAndUsesTheAddressGiven) {
     dovecot.addUser("demo", password);
     addSkype();
     openWizard(COptionsWizard::loginPage);
+    find<QCheckBox>("registerAddress").setChecked(true);
     choose(MailProvider::Custom);
     ui_testing::whenShown<CCustomServerDlg>([&](CCustomServerDlg& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("imapAddress"))
@@ -147,7 +210,7 @@ TEST_F(CLoginPageTest, ACustomServerLogsInWithAPlainNameAndUsesTheAddressGiven) 
 TEST_F(CLoginPageTest, ARejectedPasswordShowsTheMailboxErrorAndStays) {
     dovecot.addUser(user, password);
     addSkype();
-    openWizard(COptionsWizard::loginPage);
+    openLoginPageAnsweringPings(true);
     enterDovecotAccount("wrong");
     std::optional<QString> shown;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -231,6 +294,25 @@ TEST_F(CLoginPageTest, ARefusedLoginPutsTheWorkingSettingsBackUnlessTheUserKeeps
         EXPECT_EQ(stored.getMailServer().imapPort, dovecot.imapsPort());
         EXPECT_EQ(CCustomServerDlg::megabytesFromBytes(stored.getMailServer().recordingLimit),
                   row.storedLimitMb);
+    }
+}
+
+// The answer is the user's until they change it: on disk at once, and shown again by the next start.
+TEST_F(CLoginPageTest, TheAddressConsentIsStoredWithTheLoginAndShownAgain) {
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "cleared");
+        addSkype();
+        openWizard(COptionsWizard::loginPage);
+        choose(MailProvider::Offline);
+        find<QCheckBox>("registerAddress").setChecked(ticked);
+        next();
+        ASSERT_TRUE(processUntil([&] { return wizard->currentId() == COptionsWizard::offlineStatusPage; }));
+        EXPECT_EQ(testing_support::iniValueOnDisk(settingsPath, "LOGIN", "register_address"),
+                  ticked ? "true" : "false");
+        closeWizard();
+        openWizard(COptionsWizard::loginPage);
+        EXPECT_EQ(find<QCheckBox>("registerAddress").isChecked(), ticked);
+        closeWizard();
     }
 }
 

@@ -916,6 +916,8 @@ TEST_F(CMainDlgTest, TheSkypeAccessDialogClosesWhenSkypeConnects) {
 
 TEST_F(CMainDlgTest, TheFirstRunEndsWithABalloonThatOpensTheRecordings) {
     openWindow();
+    // The answer the closed wizard's first page would have given.
+    web::NorvaneServerImpl::instance().setPingsAllowed(true);
     EXPECT_TRUE(eventually([&] {
         std::ifstream pings(pingsFile);
         std::string path;

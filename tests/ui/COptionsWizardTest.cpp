@@ -2,11 +2,13 @@
 
 #include "tests/support/qt/OpenedAddresses.h"
 #include "tests/support/run_process.h"
+#include "tests/support/wait_for.h"
 #include "tests/ui/WizardRig.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/TrayMenu.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -65,6 +67,44 @@ TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLogi
         EXPECT_EQ(shownPage, row.page);
         EXPECT_EQ(finishShown, row.finishShown);
         EXPECT_EQ(title.toStdString(), row.page == 0 ? "General settings" : "Login");
+    }
+}
+
+// The tray window counts the first start before the wizard has asked: the ping waits for the answer on the
+// first page. A ping allowed afterwards is what the test waits for; the first start's comes before it or
+// never.
+TEST_F(COptionsWizardTest, TheFirstStartIsCountedOnlyWhenTheFirstPageIsAnsweredYes) {
+    const struct {
+        const char* name;
+        bool answer;
+        std::vector<std::string> pinged;
+    } rows[] = {
+        {"yes", true, {"stat/first_run", "stat/marker"}},
+        {"no, as offered", false, {"stat/marker"}},
+    };
+    web::NorvaneServerImpl& service = web::NorvaneServerImpl::instance();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(settingsPath);
+        std::filesystem::remove(pingsFile);
+        service.configure({https.baseAddress(), pingScript, {}});
+        plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
+        CMainDlg window(*plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+        bool answered = false;
+        ui_testing::whenShown<COptionsWizard>([&](COptionsWizard& shown) {
+            auto* question = shown.findChild<QCheckBox*>(QStringLiteral("usagePings"));
+            answered = question && !question->isChecked();
+            if (question)
+                question->setChecked(row.answer);
+            shown.next();
+            shown.reject();
+        });
+        window.initialise();
+        ASSERT_TRUE(processUntil([&] { return answered && !QApplication::activeModalWidget(); }));
+        service.setPingsAllowed(true);
+        service.navigate("stat/marker");
+        ASSERT_TRUE(testing_support::waitFor([&] { return pings().size() >= row.pinged.size(); }));
+        EXPECT_THAT(pings(), testing::UnorderedElementsAreArray(row.pinged));
     }
 }
 

@@ -22,21 +22,21 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A stand-in for the program's own executable that writes the arguments it was started with, one a line.
+// A stand-in for the program's own executable that writes down each start as one line, its arguments
+// each followed by "|".
 class ArgumentRecorder {
 public:
     ArgumentRecorder() {
-        std::ofstream(program()) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (folder / "args.part").string()
-                                 << "'\nmv '" << (folder / "args.part").string() << "' '"
-                                 << (folder / "args").string() << "'\n";
+        std::ofstream(program()) << "#!/bin/sh\nline=$(printf '%s|' \"$@\")\necho \"$line\" >> '"
+                                 << (folder / "starts").string() << "'\n";
         std::filesystem::permissions(program(), std::filesystem::perms::owner_all);
     }
 
     [[nodiscard]] std::filesystem::path program() const { return folder / "varnolt"; }
-    // The arguments once the stand-in has run, else nothing.
-    [[nodiscard]] std::vector<std::string> arguments() const {
+    // One line per start that has written its line so far.
+    [[nodiscard]] std::vector<std::string> starts() const {
         std::vector<std::string> lines;
-        std::istringstream text(fileText(folder / "args"));
+        std::istringstream text(fileText(folder / "starts"));
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
         return lines;
@@ -97,9 +97,58 @@ TEST(NorvaneServerImplTest, StatisticsGoThroughAChildStartedWithTheNavigateSwitc
         SCOPED_TRACE(rows[i].name);
         const ArgumentRecorder child;
         NorvaneServerImpl service({"https://127.0.0.1:1/service/", child.program(), {}});
+        service.setPingsAllowed(true);
         rows[i].call(service);
-        ASSERT_TRUE(waitFor([&] { return !child.arguments().empty(); }));
-        EXPECT_THAT(child.arguments(), ElementsAre("-navigate", rows[i].path));
+        ASSERT_TRUE(waitFor([&] { return !child.starts().empty(); }));
+        EXPECT_THAT(child.starts(), ElementsAre("-navigate|" + rows[i].path + "|"));
+    }
+}
+
+// Nothing is started before the user agreed: a ping asked for before the answer waits for it, and a "no"
+// drops it and the pings after it. New options ask again. Each row ends with a ping after a yes, the line
+// waited for.
+TEST(NorvaneServerImplTest, PingsWaitForTheUsersAnswerAndGoOnlyWithAYes) {
+    const struct {
+        const char* name;
+        std::function<void(NorvaneServerImpl&, const norvane_options&)> steps;
+        std::vector<std::string> started;
+    } rows[] = {
+        {"yes: the waiting ping goes, and those after it",
+         [](NorvaneServerImpl& service, const norvane_options&) {
+             service.navigate("stat/first_run");
+             service.setPingsAllowed(true);
+             service.navigate("stat/first_login_attempt");
+         },
+         {"-navigate|stat/first_run|", "-navigate|stat/first_login_attempt|"}},
+        {"no: neither the waiting ping nor those after it",
+         [](NorvaneServerImpl& service, const norvane_options&) {
+             service.navigate("stat/first_run");
+             service.setPingsAllowed(false);
+             service.navigate("stat/first_login_attempt");
+         },
+         {}},
+        {"new options forget the answer and the waiting pings",
+         [](NorvaneServerImpl& service, const norvane_options& options) {
+             service.setPingsAllowed(true);
+             service.configure(options);
+             service.navigate("stat/first_run");
+             service.configure(options);
+         },
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ArgumentRecorder child;
+        const norvane_options options{"https://127.0.0.1:1/service/", child.program(), {}};
+        NorvaneServerImpl service(options);
+        row.steps(service, options);
+        service.setPingsAllowed(true);
+        service.navigate("stat/last");
+        std::vector<std::string> started = row.started;
+        started.push_back("-navigate|stat/last|");
+        // Children run side by side, so their lines come in any order.
+        ASSERT_TRUE(waitFor([&] { return child.starts().size() >= started.size(); }));
+        EXPECT_THAT(child.starts(), testing::UnorderedElementsAreArray(started));
     }
 }
 
