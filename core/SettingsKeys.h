@@ -85,4 +85,7 @@ inline constexpr const char* mailAddress = "mail_address";
 inline constexpr const char* usagePings = "usage_pings";
 inline constexpr const char* registerAddress = "register_address";
 
+// Per contact, keyed by the Skype handle in URL encoding: "always", "ask" or "never".
+inline constexpr const char* recordRulesSection = "RECORD_RULES";
+
 } // namespace core::settings_keys

@@ -2,6 +2,7 @@
 
 #include "core/CallRecord.h"
 #include "core/Chat.h"
+#include "core/Participants.h"
 #include "runtime/semaphore.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ struct HistoryAnswer {
     core::ChatList chats;
     core::CallRecordList calls;
     int32_t count = 0;
+    core::Participants partners;
     runtime::semaphore done;
 };
 

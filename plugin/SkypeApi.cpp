@@ -88,6 +88,12 @@ void SkypeApi::clearCallCache() {
     post(std::make_unique<SkypeApiEvent>(SkypeApiEventKind::ClearCallCache));
 }
 
+core::Participants SkypeApi::callPartners() {
+    if (!isConnected())
+        return {};
+    return std::move(ask(SkypeApiEventKind::GetCallPartners, {})->partners);
+}
+
 void SkypeApi::startRecording() {
     if (!isConnected())
         return;
@@ -219,6 +225,9 @@ void SkypeApi::handle(SkypeApiEvent& event) {
     case SkypeApiEventKind::KeepRecordings:
         (void)doKeepRecordings();
         return;
+    case SkypeApiEventKind::GetCallPartners:
+        callLoggingErrors("SkypeApi::doGetCallPartners", [this, &event] { doGetCallPartners(event); });
+        return;
     }
     runtime::logWarning("SkypeApi::onMessage() unknown event");
 }
@@ -280,6 +289,15 @@ WorkerPacing SkypeApi::pacing() {
 void SkypeApi::doStartRecording() {
     for (const auto& sink : engine_.sinks())
         dynamic_cast<SkypeEventSinkBase&>(*sink).callRecorder().startRecording();
+}
+
+void SkypeApi::doGetCallPartners(SkypeApiEvent& event) {
+    for (const auto& sink : engine_.sinks())
+        if (const auto conference =
+                dynamic_cast<SkypeEventSinkBase&>(*sink).callRecorder().conferenceInProgress()) {
+            event.answer->partners = conference->partners();
+            return;
+        }
 }
 
 void SkypeApi::doStopRecording() {

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] core::CallRecordList getCalls(const runtime::time& bookmark, int32_t maxCount);
     [[nodiscard]] int32_t getCallCount(const runtime::time& bookmark);
     void clearCallCache();
+    // The partners of the call in progress; none while not connected or without a call.
+    [[nodiscard]] core::Participants callPartners();
 
     // Recording commands and menu installation apply to every attached client; ignored while not connected.
     void startRecording();
@@ -92,6 +94,7 @@ private:
     void doGetCallCount(SkypeApiEvent& event);
     void doStartRecording();
     void doStopRecording();
+    void doGetCallPartners(SkypeApiEvent& event);
     void doInstallMenu(const SkypeApiEvent& event);
     void buildChatIndexWhenEmpty(const runtime::time& bookmark);
     void buildCallIndexWhenEmpty(const runtime::time& bookmark);

@@ -21,6 +21,7 @@ enum class SkypeApiEventKind : int32_t {
     StopRecording = 7,
     InstallMenu = 8,
     KeepRecordings = 9,
+    GetCallPartners = 10,
 };
 
 // A request to the Skype worker, owned by its queue until handled. A synchronous one releases its caller

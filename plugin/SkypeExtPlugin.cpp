@@ -94,6 +94,10 @@ void SkypeExtPlugin::startRecording() {
         worker_->startRecording();
 }
 
+core::Participants SkypeExtPlugin::callPartners() {
+    return worker_ ? worker_->callPartners() : core::Participants();
+}
+
 void SkypeExtPlugin::stopRecording() {
     if (worker_)
         worker_->stopRecording();

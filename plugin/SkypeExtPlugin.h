@@ -48,6 +48,8 @@ public:
     // plugin is stopped.
     void startRecording();
     void stopRecording();
+    // The partners of the call in progress, asked of Skype: it waits for Skype's replies.
+    [[nodiscard]] core::Participants callPartners();
 
     // The product's settings-help page, which the tray window opens.
     [[nodiscard]] static std::string settingsHelpAddress();

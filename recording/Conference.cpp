@@ -199,6 +199,10 @@ core::CallRecordPtr Conference::buildCallRecord() {
     return call;
 }
 
+core::Participants Conference::partners() {
+    return callParticipants(*skype_, activeCallsCopy(), {});
+}
+
 bool Conference::isRecording() {
     std::scoped_lock lock(lock_);
     return recording_;

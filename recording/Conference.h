@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::filesystem::path outputFile();
     [[nodiscard]] runtime::time startTime();
     [[nodiscard]] core::CallDirection type();
+    // Everyone of its active calls as Skype knows them now.
+    [[nodiscard]] core::Participants partners();
     [[nodiscard]] uint16_t micPort() const { return recorder_.micPort(); }
     [[nodiscard]] uint16_t outputPort() const { return recorder_.outputPort(); }
 

@@ -2,10 +2,43 @@
 
 #include "core/NetworkKey.h"
 #include "core/SettingsKeys.h"
+#include "runtime/text_codecs.h"
+
+#include <cctype>
+#include <cstdlib>
 
 namespace skype {
 
 namespace keys = core::settings_keys;
+
+namespace {
+
+// A handle may hold what an INI key cannot ("=", "[", ";", blanks), so keys are URL-encoded.
+std::string ruleKey(const std::string& handle) {
+    return runtime::urlEncode(handle);
+}
+
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// A "%" that does not start two hexadecimal digits stands for itself, as in a key written by hand.
+std::string handleOf(const std::string& key) {
+    std::string handle;
+    for (size_t at = 0; at < key.size(); ++at) {
+        const bool escaped =
+            key[at] == '%' && at + 2 < key.size() && isHexDigit(key[at + 1]) && isHexDigit(key[at + 2]);
+        if (escaped) {
+            handle += static_cast<char>(std::strtol(key.substr(at + 1, 2).c_str(), nullptr, 16));
+            at += 2;
+        } else {
+            handle += key[at];
+        }
+    }
+    return handle;
+}
+
+} // namespace
 
 SkypeProperties::SkypeProperties(const std::string& path) : IniProperties(core::skypeNetworkKey, path) {}
 
@@ -66,6 +99,23 @@ bool SkypeProperties::isRegisterAddress() {
 void SkypeProperties::setRegisterAddress(bool allowed) {
     writeBool(keys::loginSection, keys::registerAddress, allowed);
     save();
+}
+
+std::optional<RecordRule> SkypeProperties::getRecordRule(const std::string& handle) {
+    return recordRuleFromText(readText(keys::recordRulesSection, ruleKey(handle)));
+}
+
+void SkypeProperties::setRecordRule(const std::string& handle, std::optional<RecordRule> rule) {
+    writeText(keys::recordRulesSection, ruleKey(handle), rule ? recordRuleText(*rule) : "");
+    save();
+}
+
+std::map<std::string, RecordRule> SkypeProperties::getRecordRules() {
+    std::map<std::string, RecordRule> rules;
+    for (const auto& [key, value] : readSection(keys::recordRulesSection))
+        if (const auto rule = recordRuleFromText(value))
+            rules.emplace(handleOf(key), *rule);
+    return rules;
 }
 
 } // namespace skype

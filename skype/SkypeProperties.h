@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/IniProperties.h"
+#include "skype/RecordRules.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace skype {
@@ -27,6 +30,12 @@ public:
     // The MP3 quality index (0 low, 1 medium, 2 high).
     [[nodiscard]] int32_t getQuality();
     void setQuality(int32_t quality);
+    // The recording rule of a person by Skype handle; an unknown stored value is no rule.
+    [[nodiscard]] std::optional<RecordRule> getRecordRule(const std::string& handle);
+    // Written at once; no rule removes the person's one.
+    void setRecordRule(const std::string& handle, std::optional<RecordRule> rule);
+    // Every person's rule by handle.
+    [[nodiscard]] std::map<std::string, RecordRule> getRecordRules();
     // Consents, off until given and written at once: anonymous usage pings, and the mail address sent
     // with the account registration.
     [[nodiscard]] bool isUsagePings();

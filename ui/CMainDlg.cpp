@@ -10,6 +10,7 @@
 #include "runtime/log.h"
 #include "runtime/product.h"
 #include "runtime/pruntime_error.h"
+#include "skype/RecordRules.h"
 #include "skype/SkypeProperties.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CCallNotesDlg.h"
@@ -288,28 +289,68 @@ void CMainDlg::wake() {
 void CMainDlg::followCall(bool callActive) {
     if (callActive && !askedForThisCall_) {
         askedForThisCall_ = true;
-        // Asked outside the tick: a timer does not fire again while its own slot runs a dialog, and the
-        // tick must go on to close an unanswered question when the call ends.
-        post([this] { askForRecording(); });
+        ++callNumber_;
+        lookUpPartners();
     } else if (!callActive && askedForThisCall_) {
         askedForThisCall_ = false;
         answerOpenQuestionNo();
     }
 }
 
-void CMainDlg::askForRecording() {
-    switch (skypeSettings().getRecordingMode()) {
-    case core::RecordingMode::Auto:
+// The answer comes through the queue, outside the tick: a timer does not fire again while its own slot
+// runs a dialog, and the tick must go on to close an unanswered question when the call ends.
+void CMainDlg::lookUpPartners() {
+    partnerLookups_.start([this, call = callNumber_] {
+        const core::Participants partners = plugin_.callPartners();
+        post([this, call, partners] { actOnCall(call, partners); });
+    });
+}
+
+void CMainDlg::actOnCall(uint64_t call, const core::Participants& partners) {
+    if (call != callNumber_ || !askedForThisCall_)
+        return;
+    std::vector<core::Participant> known;
+    std::vector<std::string> handles;
+    for (const core::Participant& partner : partners.others())
+        if (!partner.identifier.empty()) {
+            known.push_back(partner);
+            handles.push_back(partner.identifier);
+        }
+    const auto rule = skype::ruleOfCall(skypeSettings(), handles);
+    const skype::RecordingStep step = skype::recordingStep(rule, skypeSettings().getRecordingMode());
+    runtime::logInfo("CMainDlg::actOnCall() %s: %s", partners.identifierList().c_str(),
+                     step == skype::RecordingStep::Record ? "record"
+                     : step == skype::RecordingStep::Ask  ? "ask"
+                                                          : "nothing");
+    if (step == skype::RecordingStep::Record)
         plugin_.startRecording();
-        break;
-    case core::RecordingMode::Confirm:
-        if (messageBox(this, QStringLiteral("Would you like to record this call?"), productName,
-                       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            plugin_.startRecording();
-        break;
-    case core::RecordingMode::Manual:
-        break;
+    else if (step == skype::RecordingStep::Ask)
+        askForRecording(known);
+}
+
+// Beside Yes and No, the answer can become the partners' rule; a conference's answer is every partner's.
+void CMainDlg::askForRecording(const std::vector<core::Participant>& partners) {
+    const auto box = createMessageBox(this, QStringLiteral("Would you like to record this call?"),
+                                      productName, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    QStringList names;
+    for (const core::Participant& partner : partners)
+        names.append(fromUtf8(partner.shownName()));
+    const QString who = names.join(QStringLiteral(", "));
+    QPushButton* always = nullptr;
+    QPushButton* never = nullptr;
+    if (!partners.empty()) {
+        always = box->addButton(QStringLiteral("Always for ") + who, QMessageBox::YesRole);
+        never = box->addButton(QStringLiteral("Never for ") + who, QMessageBox::NoRole);
     }
+    box->setDefaultButton(QMessageBox::Yes);
+    box->exec();
+    const QAbstractButton* answer = box->clickedButton();
+    if (answer && (answer == always || answer == never))
+        for (const core::Participant& partner : partners)
+            skypeSettings().setRecordRule(partner.identifier, answer == always ? skype::RecordRule::Always
+                                                                               : skype::RecordRule::Never);
+    if (answer && (answer == always || answer == box->button(QMessageBox::Yes)))
+        plugin_.startRecording();
 }
 
 void CMainDlg::answerOpenQuestionNo() {

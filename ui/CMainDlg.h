@@ -5,12 +5,20 @@
 
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace core {
+class Participants;
+struct Participant;
+} // namespace core
 
 namespace skype {
 class SkypeExtPlugin;
@@ -78,7 +86,10 @@ private:
     // A change of the indicator while the poll rests: polled at once and often again.
     void wake();
     void followCall(bool callActive);
-    void askForRecording();
+    // The call's partners are asked of Skype off this thread; the step acts on their rules when they come.
+    void lookUpPartners();
+    void actOnCall(uint64_t call, const core::Participants& partners);
+    void askForRecording(const std::vector<core::Participant>& partners);
     void answerOpenQuestionNo();
 
     void openConversationsOnServer();
@@ -119,6 +130,9 @@ private:
     bool askedForThisCall_ = false;
     bool observing_ = false;
     bool trayIconWanted_ = false;
+    uint64_t callNumber_ = 0; // counts the calls, so a late answer about an ended one is dropped
+    // Last, so that it goes first: it waits for a lookup under way, which posts to this window.
+    QThreadPool partnerLookups_;
 };
 
 } // namespace ui

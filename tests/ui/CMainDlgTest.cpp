@@ -5,6 +5,8 @@
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/base64.h"
 #include "sim/SkypeSimulator.h"
+#include "skype/RecordRules.h"
+#include "skype/SkypeProperties.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DBusSession.h"
 #include "tests/support/DovecotServer.h"
@@ -689,6 +691,165 @@ TEST_F(CMainDlgTest, AnUnansweredRecordingQuestionIsAnsweredNoWhenTheCallEnds) {
     EXPECT_FALSE(closedByTheTest);
     EXPECT_EQ(core::TrayIndicator::instance().state(), 5);
     EXPECT_TRUE(skype.deviceChanges().empty()) << "no recording was started";
+}
+
+// Bob's call becomes a conference: Carol and Dave take part too.
+void carolAndDaveJoin(sim::SkypeState& state) {
+    state.findCall(bobCall)->participants = {
+        {"carol", sim::CallType::OutgoingP2p, sim::CallStatus::InProgress, "Carol Cross"},
+        {"dave", sim::CallType::OutgoingP2p, sim::CallStatus::InProgress, "Dave Doe"}};
+}
+
+// What the tray window did when a call began.
+enum class CallOutcome { recorded, asked, nothing };
+
+// Rules drive the call's step on top of the mode: a rule of the call's partners, the strictest of a
+// conference's, or the mode when none of them has one.
+class CMainDlgRecordRulesTest : public CMainDlgTest {
+protected:
+    // Starts Bob's call and answers a recording question with the button of that text; what the window did.
+    CallOutcome startCall(sim::SkypeSimulator& skype, const QString& answer = QStringLiteral("&No")) {
+        const long stepsBefore = log.countMentioning("CMainDlg::actOnCall()");
+        std::optional<QStringList> buttons;
+        const auto poll = onNextModal([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_TRUE(box);
+            buttons.emplace();
+            for (const QAbstractButton* button : box->buttons())
+                buttons->append(button->text());
+            clickButton(*box, answer);
+        });
+        skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
+        EXPECT_TRUE(eventually([&] { return log.countMentioning("CMainDlg::actOnCall()") > stepsBefore; }));
+        EXPECT_TRUE(eventually([&] { return !QApplication::activeModalWidget(); }));
+        // The worker handles its requests in turn: once this one is answered, a recording the step asked
+        // for has been started.
+        std::thread([this] { (void)plugin->callPartners(); }).join();
+        questionButtons = buttons.value_or(QStringList());
+        if (core::TrayIndicator::instance().state() == 2)
+            return buttons ? CallOutcome::asked : CallOutcome::recorded;
+        return buttons ? CallOutcome::asked : CallOutcome::nothing;
+    }
+    void endCall(sim::SkypeSimulator& skype) {
+        skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
+        // The tick that lets the poll rest is the one that has seen the call end.
+        const auto& poll = *window->findChild<QTimer*>(QStringLiteral("trayPoll"));
+        EXPECT_TRUE(eventually([&] {
+            return core::TrayIndicator::instance().state() == 5 && poll.interval() == CMainDlg::restPeriodMs;
+        }));
+    }
+    [[nodiscard]] std::optional<skype::RecordRule> ruleOnDisk(const std::string& handle) const {
+        return skype::SkypeProperties(settingsPath.string()).getRecordRule(handle);
+    }
+
+    QStringList questionButtons;
+};
+
+TEST_F(CMainDlgRecordRulesTest, ACallIsRecordedExactlyWhenItsRulesOrTheModeSay) {
+    using enum CallOutcome;
+    const struct {
+        const char* name;
+        std::string rules;
+        bool conference;
+        CallOutcome automatically, ask, manually;
+    } rows[] = {
+        {"no rule", "", false, recorded, asked, nothing},
+        {"always", "bob=always\n", false, recorded, recorded, recorded},
+        {"ask", "bob=ask\n", false, asked, asked, asked},
+        {"never", "bob=never\n", false, nothing, nothing, nothing},
+        {"a rule of someone else", "erin=never\n", false, recorded, asked, nothing},
+        {"an unknown value", "bob=sometimes\n", false, recorded, asked, nothing},
+        {"conference without rules", "", true, recorded, asked, nothing},
+        {"conference: always and ask", "bob=always\ncarol=ask\n", true, asked, asked, asked},
+        {"conference: never wins", "bob=always\ncarol=ask\ndave=never\n", true, nothing, nothing, nothing},
+        {"conference: one always", "dave=always\n", true, recorded, recorded, recorded},
+    };
+    const std::pair<const char*, CallOutcome (*)(const decltype(rows[0])&)> modes[] = {
+        {"auto", [](const auto& row) { return row.automatically; }},
+        {"confirm", [](const auto& row) { return row.ask; }},
+        {"manual", [](const auto& row) { return row.manually; }},
+    };
+    for (const auto& row : rows) {
+        for (const auto& [mode, expected] : modes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + mode);
+            resetIndicator();
+            writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=" + std::string(mode) +
+                          "\n[RECORD_RULES]\n" + row.rules);
+            openWindow();
+            auto& skype = attachSkype();
+            if (row.conference)
+                skype.updateState(carolAndDaveJoin);
+            EXPECT_EQ(startCall(skype), expected(row));
+            EXPECT_EQ(skype.deviceChanges().empty(), expected(row) != recorded);
+            endCall(skype);
+            closeWindow();
+        }
+    }
+}
+
+TEST_F(CMainDlgRecordRulesTest, TheQuestionOffersTheRulesForThePartners) {
+    const struct {
+        const char* name;
+        bool conference;
+        QStringList buttons;
+    } rows[] = {
+        {"Bob", false, {"&Yes", "&No", "Always for Bob Builder", "Never for Bob Builder"}},
+        {"a conference",
+         true,
+         {"&Yes", "&No", "Always for Bob Builder, Carol Cross, Dave Doe",
+          "Never for Bob Builder, Carol Cross, Dave Doe"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetIndicator();
+        writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=confirm\n");
+        openWindow();
+        auto& skype = attachSkype();
+        if (row.conference)
+            skype.updateState(carolAndDaveJoin);
+        EXPECT_EQ(startCall(skype), CallOutcome::asked);
+        EXPECT_THAT(questionButtons, testing::UnorderedElementsAreArray(row.buttons));
+        endCall(skype);
+        closeWindow();
+    }
+}
+
+// Said once, the answer holds for the person's next calls.
+TEST_F(CMainDlgRecordRulesTest, AlwaysForBobRecordsThisCallAndBobsNextWithoutAQuestion) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=confirm\n");
+    openWindow();
+    auto& skype = attachSkype();
+    const BoxCounter questions(QStringLiteral("Would you like to record this call?"));
+    EXPECT_EQ(startCall(skype, QStringLiteral("Always for Bob Builder")), CallOutcome::asked);
+    EXPECT_TRUE(eventually([] { return core::TrayIndicator::instance().state() == 2; })) << "this call";
+    EXPECT_EQ(ruleOnDisk("bob"), skype::RecordRule::Always);
+    endCall(skype);
+
+    EXPECT_EQ(startCall(skype), CallOutcome::recorded);
+    EXPECT_EQ(questions.count(), 1);
+    endCall(skype);
+}
+
+TEST_F(CMainDlgRecordRulesTest, NeverForBobHoldsForTheNextCallEvenWhenCallsAreRecordedAutomatically) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=confirm\n");
+    openWindow();
+    auto& skype = attachSkype();
+    EXPECT_EQ(startCall(skype, QStringLiteral("Never for Bob Builder")), CallOutcome::asked);
+    EXPECT_TRUE(skype.deviceChanges().empty());
+    EXPECT_EQ(ruleOnDisk("bob"), skype::RecordRule::Never);
+    endCall(skype);
+    plugin->properties().setRecordingMode(core::RecordingMode::Auto);
+
+    EXPECT_EQ(startCall(skype), CallOutcome::nothing);
+    EXPECT_TRUE(skype.deviceChanges().empty());
+
+    // By hand the call is recorded all the same, and no rule stops it.
+    window->onCommand(40018);
+    EXPECT_TRUE(eventually([] { return core::TrayIndicator::instance().state() == 2; }));
+    std::thread([this] { (void)plugin->callPartners(); }).join();
+    QApplication::processEvents();
+    EXPECT_EQ(core::TrayIndicator::instance().state(), 2);
+    endCall(skype);
 }
 
 // A call's recording decision and what the record carries afterwards.
