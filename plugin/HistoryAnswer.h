@@ -6,6 +6,8 @@
 #include "runtime/semaphore.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace skype {
 
@@ -16,6 +18,7 @@ struct HistoryAnswer {
     core::CallRecordList calls;
     int32_t count = 0;
     core::Participants partners;
+    std::map<std::string, std::string> names; // full name by handle
     runtime::semaphore done;
 };
 

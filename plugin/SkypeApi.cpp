@@ -12,6 +12,7 @@
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
+#include "skype/ISkype.h"
 #include "skype/ISkype4COMEvents.h"
 #include "skype/SkypeProperties.h"
 
@@ -92,6 +93,18 @@ core::Participants SkypeApi::callPartners() {
     if (!isConnected())
         return {};
     return std::move(ask(SkypeApiEventKind::GetCallPartners, {})->partners);
+}
+
+std::map<std::string, std::string> SkypeApi::fullNames(const std::vector<std::string>& handles) {
+    if (!isConnected() || handles.empty())
+        return {};
+    auto answer = std::make_shared<HistoryAnswer>();
+    auto event = std::make_unique<SkypeApiEvent>(SkypeApiEventKind::GetFullNames);
+    event->handles = handles;
+    event->answer = answer;
+    post(std::move(event));
+    (void)answer->done.wait(-1);
+    return std::move(answer->names);
 }
 
 void SkypeApi::startRecording() {
@@ -225,6 +238,9 @@ void SkypeApi::handle(SkypeApiEvent& event) {
     case SkypeApiEventKind::KeepRecordings:
         (void)doKeepRecordings();
         return;
+    case SkypeApiEventKind::GetFullNames:
+        doGetFullNames(event);
+        return;
     case SkypeApiEventKind::GetCallPartners:
         callLoggingErrors("SkypeApi::doGetCallPartners", [this, &event] { doGetCallPartners(event); });
         return;
@@ -298,6 +314,18 @@ void SkypeApi::doGetCallPartners(SkypeApiEvent& event) {
             event.answer->partners = conference->partners();
             return;
         }
+}
+
+// A user Skype cannot tell of keeps no name; the others are still asked.
+void SkypeApi::doGetFullNames(SkypeApiEvent& event) {
+    const auto clients = engine_.instances();
+    if (clients.empty())
+        return;
+    for (const auto& handle : event.handles)
+        callLoggingErrors("SkypeApi::doGetFullNames", [&] {
+            if (std::string name = clients.front()->property("USER", handle, "FULLNAME"); !name.empty())
+                event.answer->names.emplace(handle, std::move(name));
+        });
 }
 
 void SkypeApi::doStopRecording() {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,8 @@ public:
     void clearCallCache();
     // The partners of the call in progress; none while not connected or without a call.
     [[nodiscard]] core::Participants callPartners();
+    // The full names that Skype knows of these users; a user without one is left out.
+    [[nodiscard]] std::map<std::string, std::string> fullNames(const std::vector<std::string>& handles);
 
     // Recording commands and menu installation apply to every attached client; ignored while not connected.
     void startRecording();
@@ -95,6 +98,7 @@ private:
     void doStartRecording();
     void doStopRecording();
     void doGetCallPartners(SkypeApiEvent& event);
+    void doGetFullNames(SkypeApiEvent& event);
     void doInstallMenu(const SkypeApiEvent& event);
     void buildChatIndexWhenEmpty(const runtime::time& bookmark);
     void buildCallIndexWhenEmpty(const runtime::time& bookmark);

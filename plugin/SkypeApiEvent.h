@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace skype {
 
@@ -22,6 +23,7 @@ enum class SkypeApiEventKind : int32_t {
     InstallMenu = 8,
     KeepRecordings = 9,
     GetCallPartners = 10,
+    GetFullNames = 11,
 };
 
 // A request to the Skype worker, owned by its queue until handled. A synchronous one releases its caller
@@ -42,6 +44,7 @@ struct SkypeApiEvent {
     std::string itemId;
     std::string caption;
     std::string iconPath;
+    std::vector<std::string> handles;
     std::shared_ptr<HistoryAnswer> answer; // synchronous requests only
 };
 

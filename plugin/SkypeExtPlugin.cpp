@@ -98,6 +98,10 @@ core::Participants SkypeExtPlugin::callPartners() {
     return worker_ ? worker_->callPartners() : core::Participants();
 }
 
+std::map<std::string, std::string> SkypeExtPlugin::fullNames(const std::vector<std::string>& handles) {
+    return worker_ ? worker_->fullNames(handles) : std::map<std::string, std::string>();
+}
+
 void SkypeExtPlugin::stopRecording() {
     if (worker_)
         worker_->stopRecording();

@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace skype {
 
@@ -50,6 +52,8 @@ public:
     void stopRecording();
     // The partners of the call in progress, asked of Skype: it waits for Skype's replies.
     [[nodiscard]] core::Participants callPartners();
+    // The full names of these users, asked of Skype: it waits for Skype's replies.
+    [[nodiscard]] std::map<std::string, std::string> fullNames(const std::vector<std::string>& handles);
 
     // The product's settings-help page, which the tray window opens.
     [[nodiscard]] static std::string settingsHelpAddress();

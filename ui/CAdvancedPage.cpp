@@ -3,6 +3,8 @@
 #include "core/MailServerData.h"
 #include "core/Server.h"
 #include "plugin/SkypeExtPlugin.h"
+#include "skype/SkypeProperties.h"
+#include "ui/CRecordRulesDlg.h"
 #include "ui/windowHelpers.h"
 
 #include <QCheckBox>
@@ -20,7 +22,8 @@ namespace ui {
 CAdvancedPage::CAdvancedPage(skype::SkypeExtPlugin& plugin)
     : plugin_(plugin), callNotes_(new QCheckBox(QStringLiteral("Ask me for adding call no&tes"))),
       chatSavePeriod_(new QComboBox), forwardsLabel_(new QLabel), forwards_(new QLineEdit),
-      callFolder_(new QLineEdit), pickCallFolder_(new QPushButton(QStringLiteral("..."))) {
+      callFolder_(new QLineEdit), pickCallFolder_(new QPushButton(QStringLiteral("..."))),
+      recordRules_(new QPushButton(QStringLiteral("&Contacts..."))) {
     setTitle(QStringLiteral("Advanced settings"));
     applyDialogLook(this);
     buildControls();
@@ -46,6 +49,8 @@ void CAdvancedPage::buildControls() {
     callFolder_->setReadOnly(true);
     pickCallFolder_->setAccessibleName(QStringLiteral("Pick a call folder"));
     connect(pickCallFolder_, &QPushButton::clicked, this, &CAdvancedPage::pickCallFolder);
+    recordRules_->setObjectName(QStringLiteral("recordRules"));
+    connect(recordRules_, &QPushButton::clicked, this, &CAdvancedPage::editRecordRules);
 
     auto* period = new QFormLayout;
     period->addRow(QStringLiteral("&Save chat in mailbox after idle:"), chatSavePeriod_);
@@ -62,6 +67,10 @@ void CAdvancedPage::buildControls() {
     layout->addWidget(forwards_);
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
+    auto* rulesRow = new QHBoxLayout;
+    rulesRow->addWidget(new QLabel(QStringLiteral("Recording rules for single people:")), 1);
+    rulesRow->addWidget(recordRules_);
+    layout->addLayout(rulesRow);
     layout->addStretch();
 }
 
@@ -109,6 +118,15 @@ void CAdvancedPage::pickCallFolder() {
     picker.setOption(QFileDialog::ShowDirsOnly);
     if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
         callFolder_->setText(picker.selectedFiles().constFirst());
+}
+
+// The rules are written when the list's OK is pressed, not with the page.
+void CAdvancedPage::editRecordRules() {
+    CRecordRulesDlg rules(
+        static_cast<skype::SkypeProperties&>(plugin_.properties()),
+        [&plugin = plugin_](const std::vector<std::string>& handles) { return plugin.fullNames(handles); },
+        this);
+    rules.exec();
 }
 
 } // namespace ui

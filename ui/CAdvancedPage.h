@@ -14,8 +14,8 @@ class SkypeExtPlugin;
 
 namespace ui {
 
-// "Advanced settings": call notes, how long a chat may idle before it is stored, forwarding addresses and
-// the folder of call recordings.
+// "Advanced settings": call notes, how long a chat may idle before it is stored, forwarding addresses,
+// the folder of call recordings and the people's recording rules.
 class CAdvancedPage : public QWizardPage {
     Q_OBJECT
 public:
@@ -34,6 +34,7 @@ private:
     void load();
     void save();
     void pickCallFolder();
+    void editRecordRules();
 
     skype::SkypeExtPlugin& plugin_;
     QCheckBox* callNotes_;
@@ -42,6 +43,7 @@ private:
     QLineEdit* forwards_;
     QLineEdit* callFolder_;
     QPushButton* pickCallFolder_;
+    QPushButton* recordRules_;
 };
 
 } // namespace ui

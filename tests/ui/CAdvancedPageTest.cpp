@@ -3,6 +3,7 @@
 #include "mailbox/ImapServer.h"
 #include "skype/SkypeProperties.h"
 #include "tests/ui/WizardRig.h"
+#include "ui/CRecordRulesDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace ui {
 namespace {
@@ -102,6 +104,28 @@ TEST_F(CAdvancedPageTest, CancelKeepsTheStoredValuesAndBackKeepsTheTypedOnesForL
     skype::SkypeProperties stored(settingsPath.string());
     EXPECT_EQ(stored.getForwards(), "old@example.com");
     EXPECT_TRUE(stored.isCallNotes());
+}
+
+// The list works on the settings of its own OK, whatever becomes of the page.
+TEST_F(CAdvancedPageTest, ContactsOpensThePeoplesRulesAndItsOkStoresThem) {
+    writeSettings("[RECORD_RULES]\nbob=always\ncarol=never\n");
+    openWizard(COptionsWizard::advancedPage);
+    QStringList shown;
+    ui_testing::whenShown<CRecordRulesDlg>([&](CRecordRulesDlg& rules) {
+        auto* list = rules.findChild<QTreeWidget*>(QStringLiteral("rules"));
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            shown.append(list->topLevelItem(row)->text(0));
+        list->setCurrentItem(list->topLevelItem(0));
+        rules.findChild<QPushButton*>(QStringLiteral("remove"))->click();
+        rules.accept();
+    });
+    find<QPushButton>("recordRules").click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("bob"), QStringLiteral("carol")}))
+        << "no Skype to name them";
+    wizard->reject();
+    closeWizard();
+    EXPECT_EQ(skype::SkypeProperties(settingsPath.string()).getRecordRules(),
+              (std::map<std::string, skype::RecordRule>{{"carol", skype::RecordRule::Never}}));
 }
 
 } // namespace
