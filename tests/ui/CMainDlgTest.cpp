@@ -707,8 +707,10 @@ enum class CallOutcome { recorded, asked, nothing };
 // conference's, or the mode when none of them has one.
 class CMainDlgRecordRulesTest : public CMainDlgTest {
 protected:
-    // Starts Bob's call and answers a recording question with the button of that text; what the window did.
-    CallOutcome startCall(sim::SkypeSimulator& skype, const QString& answer = QStringLiteral("&No")) {
+    // Starts Bob's call and answers a recording question with the button of that text, after a screenshot
+    // of it when named; what the window did.
+    CallOutcome startCall(sim::SkypeSimulator& skype, const QString& answer = QStringLiteral("&No"),
+                          const std::string& screenshot = {}) {
         const long stepsBefore = log.countMentioning("CMainDlg::actOnCall()");
         std::optional<QStringList> buttons;
         const auto poll = onNextModal([&](QWidget& modal) {
@@ -717,6 +719,8 @@ protected:
             buttons.emplace();
             for (const QAbstractButton* button : box->buttons())
                 buttons->append(button->text());
+            if (!screenshot.empty())
+                testing_support::screenshot(screenshot);
             clickButton(*box, answer);
         });
         skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
@@ -793,8 +797,8 @@ TEST_F(CMainDlgRecordRulesTest, TheQuestionOffersTheRulesForThePartners) {
         bool conference;
         QStringList buttons;
     } rows[] = {
-        {"Bob", false, {"&Yes", "&No", "Always for Bob Builder", "Never for Bob Builder"}},
-        {"a conference",
+        {"recording-question", false, {"&Yes", "&No", "Always for Bob Builder", "Never for Bob Builder"}},
+        {"recording-question-conference",
          true,
          {"&Yes", "&No", "Always for Bob Builder, Carol Cross, Dave Doe",
           "Never for Bob Builder, Carol Cross, Dave Doe"}},
@@ -807,7 +811,7 @@ TEST_F(CMainDlgRecordRulesTest, TheQuestionOffersTheRulesForThePartners) {
         auto& skype = attachSkype();
         if (row.conference)
             skype.updateState(carolAndDaveJoin);
-        EXPECT_EQ(startCall(skype), CallOutcome::asked);
+        EXPECT_EQ(startCall(skype, QStringLiteral("&No"), row.name), CallOutcome::asked);
         EXPECT_THAT(questionButtons, testing::UnorderedElementsAreArray(row.buttons));
         endCall(skype);
         closeWindow();
