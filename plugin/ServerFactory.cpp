@@ -11,6 +11,16 @@
 
 namespace skype {
 
+std::shared_ptr<mailbox::TokenRefresher> storingTokenRefresher(core::IniProperties& settings) {
+    // A renewed access token replaces the stored one, so later logins start with it.
+    return std::make_shared<mailbox::TokenRefresher>(web::readOAuthSettings(settings),
+                                                     [&settings](const std::string& accessToken) {
+                                                         core::LoginData login = settings.getLogin();
+                                                         login.accessToken = accessToken;
+                                                         settings.setLogin(login);
+                                                     });
+}
+
 namespace {
 
 std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings,
@@ -20,13 +30,7 @@ std::unique_ptr<core::Server> createImapServer(core::IniProperties& settings,
     if (settings.getMailServer().provider == core::MailProvider::Custom)
         options.mailAddress = settings.getConnectionText(core::settings_keys::mailAddress);
     options.chatActivePeriodSeconds = settings.getChatActiveSeconds();
-    // A renewed access token replaces the stored one, so later logins start with it.
-    options.tokenRefresher = std::make_shared<mailbox::TokenRefresher>(
-        web::readOAuthSettings(settings), [&settings](const std::string& accessToken) {
-            core::LoginData login = settings.getLogin();
-            login.accessToken = accessToken;
-            settings.setLogin(login);
-        });
+    options.tokenRefresher = storingTokenRefresher(settings);
     options.forwarder = std::make_shared<mailbox::SmtpForwarder>(
         forwardingObserver, core::TrayIndicator::instance(), options.caFile, options.tokenRefresher);
     auto server = std::make_unique<mailbox::ImapServer>(
