@@ -91,6 +91,18 @@ std::optional<NotesAnswer> askForNotes(core::Plugin& plugin, const ContactLoader
     return answer;
 }
 
+const char* stepText(skype::RecordingStep step) {
+    switch (step) {
+    case skype::RecordingStep::Record:
+        return "record";
+    case skype::RecordingStep::Ask:
+        return "ask";
+    case skype::RecordingStep::Nothing:
+        break;
+    }
+    return "leave it to the user";
+}
+
 template <class Text> void keepIfGiven(Text& target, const Text& given) {
     if (!given.empty())
         target = given;
@@ -318,10 +330,7 @@ void CMainDlg::actOnCall(uint64_t call, const core::Participants& partners) {
         }
     const auto rule = skype::ruleOfCall(skypeSettings(), handles);
     const skype::RecordingStep step = skype::recordingStep(rule, skypeSettings().getRecordingMode());
-    runtime::logInfo("CMainDlg::actOnCall() %s: %s", partners.identifierList().c_str(),
-                     step == skype::RecordingStep::Record ? "record"
-                     : step == skype::RecordingStep::Ask  ? "ask"
-                                                          : "nothing");
+    runtime::logInfo("CMainDlg::actOnCall() %s: %s", partners.identifierList().c_str(), stepText(step));
     if (step == skype::RecordingStep::Record)
         plugin_.startRecording();
     else if (step == skype::RecordingStep::Ask)

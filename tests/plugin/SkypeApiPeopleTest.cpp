@@ -12,12 +12,14 @@ namespace {
 class SkypeApiPeopleTest : public skype_testing::SkypeApiFixture {};
 
 TEST_F(SkypeApiPeopleTest, TheCallInProgressNamesItsPartnersAndTheConferencesOthers) {
+    // Bob's call, which Carol joins.
     skype.updateState([](sim::SkypeState& state) {
         sim::Call call;
         call.id = 5;
         call.partnerHandle = "bob";
         call.partnerDisplayName = "Bob Builder";
-        call.participants = {{"carol", sim::CallType::IncomingP2p, sim::CallStatus::InProgress, "Carol Cross"}};
+        call.participants = {
+            {"carol", sim::CallType::IncomingP2p, sim::CallStatus::InProgress, "Carol Cross"}};
         state.addCall(call);
     });
     connect();

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ protected:
         return shown;
     }
 
+    // The list over the settings file, active, with the focus in the list of rules.
+    QTreeWidget& openDialog() {
+        settings = std::make_unique<skype::SkypeProperties>(path.string());
+        dialog = std::make_unique<CRecordRulesDlg>(*settings, names, nullptr);
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("rules"));
+        list->setFocus();
+        EXPECT_TRUE(processUntil([&] { return list->hasFocus(); }));
+        return *list;
+    }
+
     // Skype's names of the people, as the plugin would give them; Dave's is not known.
     CRecordRulesDlg::NameLookup names = [](const std::vector<std::string>& handles) {
         const std::map<std::string, std::string> known = {{"bob", "Bob Builder"}, {"carol", "Carol Cross"}};
@@ -48,65 +62,53 @@ protected:
     };
     testing_support::temp_dir folder;
     const std::filesystem::path path = folder / "varnolt.ini";
+    std::unique_ptr<skype::SkypeProperties> settings;
+    std::unique_ptr<CRecordRulesDlg> dialog;
 };
 
 TEST_F(CRecordRulesDlgTest, TheListShowsEachRuleWithTheNameSkypeKnows) {
-    skype::SkypeProperties settings(path.string());
-    CRecordRulesDlg dialog(settings, names, nullptr);
-    dialog.show();
-    EXPECT_TRUE(processUntil([&] { return rows(dialog).front().starts_with("Bob Builder"); }));
-    EXPECT_THAT(rows(dialog), testing::ElementsAre("Bob Builder (bob)\tAlways record",
-                                                   "Carol Cross (carol)\tNever record", "live:dave\tAsk me"));
-    ui_testing::screenshotOf(dialog, "record-rules");
+    (void)openDialog();
+    EXPECT_TRUE(processUntil([&] { return rows(*dialog).front().starts_with("Bob Builder"); }));
+    EXPECT_THAT(rows(*dialog),
+                testing::ElementsAre("Bob Builder (bob)\tAlways record", "Carol Cross (carol)\tNever record",
+                                     "live:dave\tAsk me"));
+    ui_testing::screenshotOf(*dialog, "record-rules");
 }
 
 // Keys only: move down to Carol, make her "Ask me", remove Dave, OK. Nothing is written before OK.
 TEST_F(CRecordRulesDlgTest, ARuleIsChangedAndRemovedByKeyboardAndWrittenOnOk) {
-    skype::SkypeProperties settings(path.string());
-    CRecordRulesDlg dialog(settings, names, nullptr);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("rules"));
-    auto* rule = dialog.findChild<QComboBox*>(QStringLiteral("rule"));
-    list->setFocus();
-    ASSERT_TRUE(processUntil([&] { return list->hasFocus(); }));
+    QTreeWidget* list = &openDialog();
+    auto* rule = dialog->findChild<QComboBox*>(QStringLiteral("rule"));
 
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(rule->currentIndex(), 2) << "the combo shows Carol's rule";
-    QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_W, Qt::AltModifier);
     ASSERT_TRUE(rule->hasFocus());
     QTest::keyClick(rule, Qt::Key_Up);
-    QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_P, Qt::AltModifier);
     ASSERT_TRUE(list->hasFocus());
     QTest::keyClick(list, Qt::Key_Down);
     ASSERT_EQ(list->currentItem()->text(0).toStdString(), "live:dave");
     QTest::keyClick(list, Qt::Key_R, Qt::AltModifier);
     // A mnemonic presses its button for a moment before it clicks.
-    EXPECT_TRUE(processUntil([&] { return rows(dialog).size() == 2; }));
-    EXPECT_THAT(rows(dialog),
+    EXPECT_TRUE(processUntil([&] { return rows(*dialog).size() == 2; }));
+    EXPECT_THAT(rows(*dialog),
                 testing::ElementsAre("Bob Builder (bob)\tAlways record", "Carol Cross (carol)\tAsk me"));
     EXPECT_EQ(skype::SkypeProperties(path.string()).getRecordRules().size(), 3u) << "not before OK";
 
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(processUntil([&] { return !dialog.isVisible(); }));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(processUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(skype::SkypeProperties(path.string()).getRecordRules(),
               (std::map<std::string, skype::RecordRule>{{"bob", skype::RecordRule::Always},
                                                         {"carol", skype::RecordRule::Ask}}));
 }
 
 TEST_F(CRecordRulesDlgTest, CancelWritesNothing) {
-    skype::SkypeProperties settings(path.string());
-    CRecordRulesDlg dialog(settings, names, nullptr);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("rules"));
-    list->setFocus();
+    QTreeWidget* list = &openDialog();
     QTest::keyClick(list, Qt::Key_R, Qt::AltModifier);
     QTest::keyClick(list, Qt::Key_Escape);
-    ASSERT_TRUE(processUntil([&] { return !dialog.isVisible(); }));
+    ASSERT_TRUE(processUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(skype::SkypeProperties(path.string()).getRecordRules().size(), 3u);
 }
 
