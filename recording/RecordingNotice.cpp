@@ -11,7 +11,8 @@ void postRecordingNotice(skype::ISkype& skype, skype::SkypeProperties& settings,
                          skype::CallType type) {
     if (type != skype::CallType::IncomingP2p && type != skype::CallType::OutgoingP2p)
         return;
-    if (!settings.isRecordNotif())
+    // A person whose calls are never to be recorded is not told of a recording started by hand either.
+    if (!settings.isRecordNotif() || settings.getRecordRule(handle) == skype::RecordRule::Never)
         return;
     if (const auto chat = skype.createChatWith(handle))
         (void)chat->sendMessage(std::string("/me ") + skype::product_texts::recordingNotice);

@@ -149,22 +149,27 @@ TEST_F(CallRecordingManagerTest, TheAudioTakenElsewhereIsRedirectedBackAndTheMix
     EXPECT_TRUE(conference->isRecording());
 }
 
+// A person whose calls are never to be recorded is not told of a recording started by hand either.
 TEST_F(CallRecordingManagerTest, TheNoticeGoesOnlyToSkypeCallsAndOnlyWhenSwitchedOn) {
     struct Row {
         std::string name;
         int32_t callId;
         bool notify;
+        std::optional<skype::RecordRule> carolsRule;
         std::string chatCreate;
         long notices;
     };
     const std::vector<Row> rows{
-        {"Skype call", 6, true, "CHAT CREATE carol", 1},
-        {"switched off", 6, false, "CHAT CREATE carol", 0},
-        {"phone call", 7, true, "CHAT CREATE +15550100", 0},
+        {"Skype call", 6, true, {}, "CHAT CREATE carol", 1},
+        {"switched off", 6, false, {}, "CHAT CREATE carol", 0},
+        {"phone call", 7, true, {}, "CHAT CREATE +15550100", 0},
+        {"never for carol", 6, true, skype::RecordRule::Never, "CHAT CREATE carol", 0},
+        {"always for carol", 6, true, skype::RecordRule::Always, "CHAT CREATE carol", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         settings.setRecordNotif(row.notify);
+        settings.setRecordRule("carol", row.carolsRule);
         const auto before = commandsStarting(row.chatCreate);
         manager.OnCallStarted(row.callId);
         const auto conference = recordingConference();
