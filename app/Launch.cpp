@@ -1,3 +1,4 @@
+#include "app/DesktopKeyring.h"
 #include "app/Jobs.h"
 #include "app/MainWindowService.h"
 #include "app/TerminationSignal.h"
@@ -58,7 +59,9 @@ void configureServices(skype::SkypeProperties& settings) {
 // published through `shown` while it exists.
 int runTrayApplication(const std::filesystem::path& settingsPath, ui::CMainDlg*& shown) {
     skype::SkypeExtPlugin plugin(settingsPath.string());
-    configureServices(static_cast<skype::SkypeProperties&>(plugin.properties()));
+    auto& settings = static_cast<skype::SkypeProperties&>(plugin.properties());
+    settings.setSecretStore(chooseSecretStore());
+    configureServices(settings);
     ui::CMainDlg window(plugin, contactLoader(plugin));
     MainWindowService service(window);
     if (!service.publish())

@@ -24,6 +24,7 @@ constexpr int32_t saveDelayMs = 1000;
 constexpr const char* callFolderName = "Varnolt Skype Calls";
 constexpr const char* keyFileName = "varnolt.key";
 constexpr std::array<const char*, 3> recordingModeValues = {"auto", "confirm", "manual"};
+constexpr std::array<const char*, 3> secretKeys = {keys::password, keys::authToken, keys::authTokenSecret};
 
 // The leading C integer literal (decimal, hexadecimal with "0x", octal with a leading 0), as strtol reads
 // it, so that a hand-edited "12 # ports" still gives 12; nothing without a number or out of the range.
@@ -86,6 +87,11 @@ IniProperties::~IniProperties() {
     close();
 }
 
+void IniProperties::setSecretStore(std::shared_ptr<SecretStore> store) {
+    runtime::scoped_lock lock(lock_);
+    secrets_ = std::move(store);
+}
+
 void IniProperties::setPath(const std::string& path) {
     runtime::scoped_lock lock(lock_);
     Properties::setPath(path);
@@ -138,6 +144,7 @@ void IniProperties::save() {
     if (path().empty())
         return;
     try {
+        moveSecretsToStore();
         // An empty value reads as the default, as a missing key does; files of older versions lose them.
         ini_.removeEmptyValues();
         ini_.save(path());
@@ -262,8 +269,11 @@ runtime::time IniProperties::readTime(const std::string& section, const std::str
     }
 }
 
+// A value still in the file is newer than the store's: the file holds one only until the store takes it.
 std::string IniProperties::readProtected(const std::string& key) {
     const std::string text = stored(keys::loginSection, key);
+    if (text.empty() && secrets_)
+        return secrets_->read(key).value_or(std::string());
     if (text.empty() || !key_)
         return {};
     try {
@@ -277,6 +287,10 @@ std::string IniProperties::readProtected(const std::string& key) {
 }
 
 void IniProperties::writeProtected(const std::string& key, const std::string& value) {
+    if (secrets_ && secrets_->write(key, value)) {
+        writeText(keys::loginSection, key, std::string());
+        return;
+    }
     if (!key_ && !value.empty()) {
         runtime::logError("IniProperties: no protection key, [%s] %s is not stored", keys::loginSection,
                           key.c_str());
@@ -286,6 +300,19 @@ void IniProperties::writeProtected(const std::string& key, const std::string& va
     // Base64 breaks long texts into lines, which an INI value cannot hold; decoding skips the breaks.
     std::erase(text, '\n');
     writeText(keys::loginSection, key, std::move(text));
+}
+
+// Values written protected in the file by earlier versions, or while the store did not answer.
+void IniProperties::moveSecretsToStore() {
+    if (!secrets_)
+        return;
+    for (const char* key : secretKeys) {
+        if (stored(keys::loginSection, key).empty())
+            continue;
+        const std::string secret = readProtected(key);
+        if (!secret.empty() && secrets_->write(key, secret))
+            ini_.setValue(keys::loginSection, key, std::string());
+    }
 }
 
 // A value known in memory is kept; only the missing ones come from the file, so a login that is not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Properties.h"
+#include "core/SecretStore.h"
 #include "runtime/critical_section.h"
 #include "runtime/inifile.h"
 #include "runtime/protection.h"
@@ -15,7 +16,8 @@ namespace core {
 
 // The settings kept in one INI file. Most changes are saved at once; bookmarks and contact checksums,
 // which change often, are saved by a one-second timer. Passwords and tokens are stored protected under
-// the installation's key. Every operation, the timer's included, runs under one lock.
+// the installation's key, or kept in a secret store when one is given. Every operation, the timer's
+// included, runs under one lock.
 class IniProperties : public Properties {
 public:
     // Loads the file when a path is given. Without a key, the installation's key is taken from
@@ -24,6 +26,10 @@ public:
     IniProperties(int32_t networkKey, const std::string& path,
                   std::optional<runtime::protection_key> key = std::nullopt);
     ~IniProperties() override;
+
+    // Passwords and tokens are kept in the store from now on; those still in the file move there with the
+    // next save. When the store does not take one, it is kept protected in the file as without a store.
+    void setSecretStore(std::shared_ptr<SecretStore> store);
 
     void setPath(const std::string& path) override;
     void close() override;
@@ -136,11 +142,13 @@ private:
     void writeNow(const std::string& section, const std::string& key, std::string value);
     [[nodiscard]] std::string readProtected(const std::string& key);
     void writeProtected(const std::string& key, const std::string& value);
+    void moveSecretsToStore();
     void fillLoginFromFile();
     [[nodiscard]] std::string userDomain();
 
     runtime::inifile ini_;
     std::optional<runtime::protection_key> key_; // none when the installation's key file is unusable
+    std::shared_ptr<SecretStore> secrets_;       // none: passwords and tokens stay in the file
     LoginData login_;
     runtime::timer_registration saveTimer_;
     bool loaded_ = false; // until close()
