@@ -5,14 +5,14 @@
 #include "core/IniProperties.h"
 #include "core/SettingsKeys.h"
 #include "mailbox/TokenRefresher.h"
-#include "core/IniProperties.h"
+#include "plugin/ServerFactory.h"
 #include "plugin/SkypeExtPlugin.h"
 #include "runtime/log.h"
 #include "skype/SkypeProperties.h"
 #include "ui/CMainDlg.h"
 #include "ui/windowHelpers.h"
-#include "web/NorvaneServerImpl.h"
 #include "web/GoogleContactApi.h"
+#include "web/NorvaneServerImpl.h"
 #include "web/OAuth.h"
 
 #include <QApplication>
@@ -27,14 +27,9 @@ ui::ContactLoader contactLoader(core::Plugin& plugin) {
         const core::LoginData login = settings.getLogin();
         web::google_contact_options options = web::readGoogleContactOptions(settings);
         // As for the mailbox, a renewed access token replaces the stored one.
-        const mailbox::TokenRefresher refresher(web::readOAuthSettings(settings),
-                                                [&settings](const std::string& accessToken) {
-                                                    core::LoginData renewed = settings.getLogin();
-                                                    renewed.accessToken = accessToken;
-                                                    settings.setLogin(renewed);
-                                                });
+        const auto refresher = skype::storingTokenRefresher(settings);
         options.people.renewAccessToken = [&refresher](const core::LoginData& expired) {
-            return refresher.renew(expired);
+            return refresher->renew(expired);
         };
         web::GoogleContactApi api(std::move(options));
         api.login(login, web::fullAddress(login.user, settings.getMailServer().domain));
