@@ -4,6 +4,7 @@
 #include "core/SettingsKeys.h"
 #include "tests/core/CoreRig.h"
 #include "tests/core/CoreSamples.h"
+#include "tests/support/thread_wake_ups.h"
 
 #include <gmock/gmock.h>
 
@@ -305,25 +306,16 @@ TEST(CoreFsmTest, BackSynchronisationWalksBackUntilTheBookmarkRepeats) {
         testing_support::waitFor([&] { return rig.server.count("back sync 5 " + text(at(7))) == 2; }));
 }
 
-// How often a thread of this process went to sleep and was woken since it started.
-long wakeUpsOf(int64_t threadId) {
-    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("voluntary_ctxt_switches:"))
-            return std::stol(line.substr(line.find(':') + 1));
-    ADD_FAILURE() << "no such thread: " << threadId;
-    return 0;
-}
-
 // Tracking live with nothing to do, the core's only timer is the back synchronisation's, sixty ticks away:
 // the core sleeps rather than wake for every tick.
 TEST(CoreFsmTest, ACoreTrackingLiveSleepsUntilItsTimerIsDue) {
     CoreRig rig;
     ASSERT_TRUE(rig.start());
     ASSERT_TRUE(rig.waitForLog("waiting for new chats/calls..."));
-    const long before = wakeUpsOf(rig.core().systemId());
+    const long before = testing_support::wakeUpsOf(rig.core().systemId());
     std::this_thread::sleep_for(std::chrono::milliseconds(3500)); // the window measured, not a wait
-    EXPECT_LE(wakeUpsOf(rig.core().systemId()) - before, 1) << "a core ticking every second wakes 3 times";
+    EXPECT_LE(testing_support::wakeUpsOf(rig.core().systemId()) - before, 1)
+        << "a core ticking every second wakes 3 times";
 }
 
 TEST(CoreFsmTest, BackSynchronisationTimerFiresEverySixtyTicks) {

@@ -1,5 +1,6 @@
 #include "runtime/timer_pool.h"
 
+#include "tests/support/thread_wake_ups.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
@@ -116,24 +117,15 @@ TEST(TimerPoolTest, StopWaitsForARunningCallback) {
     EXPECT_TRUE(finishedBeforeStopReturned);
 }
 
-// How often a thread of this process went to sleep and was woken since it started.
-long wakeUpsOf(int64_t threadId) {
-    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("voluntary_ctxt_switches:"))
-            return std::stol(line.substr(line.find(':') + 1));
-    ADD_FAILURE() << "no such thread: " << threadId;
-    return 0;
-}
-
 TEST(TimerPoolTest, APoolWithNothingDueSleepsAndATimerAddedMeanwhileStillFiresInTime) {
     timer_pool pool;
     counter distant, soon;
     (void)pool.add(10000000, distant.callback());
-    const long before = wakeUpsOf(pool.systemId());
+    const long before = testing_support::wakeUpsOf(pool.systemId());
     std::this_thread::sleep_for(
         std::chrono::milliseconds(500)); // the window measured, not a wait for an event
-    EXPECT_LE(wakeUpsOf(pool.systemId()) - before, 2) << "a pool ticking every 10 ms wakes about 50 times";
+    EXPECT_LE(testing_support::wakeUpsOf(pool.systemId()) - before, 2)
+        << "a pool ticking every 10 ms wakes about 50 times";
 
     const auto added = std::chrono::steady_clock::now();
     (void)pool.add(200, soon.callback());
