@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -24,8 +25,8 @@ namespace {
 constexpr auto settleTime = std::chrono::seconds(10);
 
 struct usage {
-    long wakeUps = 0;      // voluntary context switches of all threads
-    double cpuSeconds = 0; // user and system time
+    std::map<std::string, long> wakeUps; // voluntary context switches, by thread
+    double cpuSeconds = 0;               // user and system time
     double residentMb = 0;
 };
 
@@ -41,7 +42,8 @@ usage usageOf(pid_t pid) {
     const std::filesystem::path process = "/proc/" + std::to_string(pid);
     usage now;
     for (const auto& task : std::filesystem::directory_iterator(process / "task"))
-        now.wakeUps += statusField(task.path() / "status", "voluntary_ctxt_switches");
+        now.wakeUps[task.path().filename().string()] =
+            statusField(task.path() / "status", "voluntary_ctxt_switches");
     std::ifstream stat(process / "stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -53,6 +55,17 @@ usage usageOf(pid_t pid) {
     now.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     now.residentMb = static_cast<double>(statusField(process / "status", "VmRSS")) / 1024.0;
     return now;
+}
+
+// The wake-ups between the two readings of every thread that ran then; a thread that ended meanwhile took
+// its count along, one that started counts from nought.
+long wakeUpsBetween(const usage& before, const usage& after) {
+    long woken = 0;
+    for (const auto& [thread, count] : after.wakeUps) {
+        const auto earlier = before.wakeUps.find(thread);
+        woken += count - (earlier == before.wakeUps.end() ? 0 : earlier->second);
+    }
+    return woken;
 }
 
 } // namespace
@@ -90,7 +103,7 @@ int main() {
 
         bench::Measure wakeUps("varnolt at rest, wake-ups of all threads", "a second", "wake-ups/s",
                                {bench::Better::Lower, 2.0});
-        wakeUps.add(static_cast<double>(after.wakeUps - before.wakeUps) / elapsed, 1.0);
+        wakeUps.add(static_cast<double>(wakeUpsBetween(before, after)) / elapsed, 1.0);
         bench::Measure cpu("varnolt at rest, CPU", "one core", "%", {bench::Better::Lower, 0.05});
         cpu.add(100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed, 1.0);
         bench::Measure memory("varnolt at rest, resident memory", "a megabyte", "MB",
