@@ -58,19 +58,6 @@ std::vector<std::string> afterLogin(const mailbox_testing::RecordingHandler& han
     return calls;
 }
 
-// The login and the checks before a chat's APPEND, as the worker sends them on every connection.
-ScriptedImapServer::script upToTheSave() {
-    return {mailbox_testing::greeting, "C: {tag} LOGIN {*}",  "S: {tag} OK logged in", "C: {tag} CREATE {*}",
-            "S: {tag} OK created",     "C: {tag} CREATE {*}", "S: {tag} OK created",   "C: {tag} LIST {*}",
-            "S: {tag} OK listed",      "C: {tag} NOOP",       "S: {tag} OK done",      "C: {tag} NOOP",
-            "S: {tag} OK done"};
-}
-
-ScriptedImapServer::script then(ScriptedImapServer::script lines, const ScriptedImapServer::script& more) {
-    lines.insert(lines.end(), more.begin(), more.end());
-    return lines;
-}
-
 const ScriptedImapServer::script selected = {"C: {tag} SELECT \"Skype chats\"",
                                              "S: {tag} OK [READ-WRITE] done", "C: {tag} SEARCH {*}",
                                              "S: * SEARCH", "S: {tag} OK done"};
@@ -94,11 +81,7 @@ TEST_P(ImapServerBrokenSaveTest, IsACommunicationErrorThatAcknowledgesNothingAnd
         {then(upToTheSave(), GetParam().fault),
          then(upToTheSave(), then(literalTaken, {"S: {tag} OK [APPENDUID 9 41] done", "C: {tag} LOGOUT",
                                                  "S: * BYE", "S: {tag} OK bye"}))});
-    core::MailServerData mailServer;
-    mailServer.provider = core::MailProvider::Custom;
-    mailServer.imapHost = server.host();
-    mailServer.imapPort = server.port();
-    mailServer.domain = "varnolt.example";
+    const core::MailServerData mailServer = mailbox_testing::customServerAt(server.host(), server.port());
     mailbox_testing::WorkerRig rig(mailServer);
     rig.server->login({"someone", password, false, {}, {}}, false);
     ASSERT_TRUE(rig.reaches(StatusCode::LoggedIn)) << rig.server->getStatus().text;

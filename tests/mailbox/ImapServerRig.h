@@ -36,6 +36,16 @@ using testing_support::waitFor;
 inline constexpr const char* password = "s3cret-Pass";
 inline constexpr int32_t skypeKey = 5;
 
+// A custom mail server at the address of a scripted (or any) test server on this machine.
+inline core::MailServerData customServerAt(const std::string& host, uint16_t port) {
+    core::MailServerData mailServer;
+    mailServer.provider = core::MailProvider::Custom;
+    mailServer.imapHost = host;
+    mailServer.imapPort = port;
+    mailServer.domain = "varnolt.example";
+    return mailServer;
+}
+
 // A one-message chat from Anna to the account's owner, to be forwarded to those addresses.
 inline core::ChatPtr chatFromAnna(const std::string& text, int64_t sentSeconds, const std::string& forwards) {
     core::ChatPtr made = core::newChat();

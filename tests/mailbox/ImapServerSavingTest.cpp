@@ -573,43 +573,14 @@ TEST_F(ImapServerRecordingTest, ALogoutAbortsALargeUploadAtTheNextHeartbeat) {
 
 // A server whose search does not see the new mail yet: the UID from the append still gets the flag.
 TEST(ImapServerSavingScriptedTest, AFlaggedChatIsFlaggedByTheUidThatTheAppendReported) {
-    testing_support::ScriptedImapServer server({mailbox_testing::greeting,
-                                                "C: {tag} LOGIN {*}",
-                                                "S: {tag} OK logged in",
-                                                "C: {tag} CREATE {*}",
-                                                "S: {tag} OK created",
-                                                "C: {tag} CREATE {*}",
-                                                "S: {tag} OK created",
-                                                "C: {tag} LIST {*}",
-                                                "S: {tag} OK listed",
-                                                "C: {tag} NOOP",
-                                                "S: {tag} OK done",
-                                                "C: {tag} NOOP",
-                                                "S: {tag} OK done",
-                                                "C: {tag} SELECT \"Skype chats\"",
-                                                "S: {tag} OK [READ-WRITE] done",
-                                                "C: {tag} SEARCH {*}",
-                                                "S: * SEARCH",
-                                                "S: {tag} OK done",
-                                                "C: {tag} APPEND \"Skype chats\" {*}",
-                                                "S: + Ready",
-                                                "C: {literal}",
-                                                "S: {tag} OK [APPENDUID 9 41] done",
-                                                "C: {tag} NOOP",
-                                                "S: {tag} OK done",
-                                                "C: {tag} SEARCH {*}",
-                                                "S: * SEARCH",
-                                                "S: {tag} OK done",
-                                                "C: {tag} UID STORE 41 +FLAGS (\\Flagged)",
-                                                "S: {tag} OK stored",
-                                                "C: {tag} LOGOUT",
-                                                "S: * BYE",
-                                                "S: {tag} OK bye"});
-    core::MailServerData mailServer;
-    mailServer.provider = core::MailProvider::Custom;
-    mailServer.imapHost = server.host();
-    mailServer.imapPort = server.port();
-    mailServer.domain = "varnolt.example";
+    testing_support::ScriptedImapServer server(then(
+        upToTheSave(),
+        {"C: {tag} SELECT \"Skype chats\"", "S: {tag} OK [READ-WRITE] done", "C: {tag} SEARCH {*}",
+         "S: * SEARCH", "S: {tag} OK done", "C: {tag} APPEND \"Skype chats\" {*}", "S: + Ready",
+         "C: {literal}", "S: {tag} OK [APPENDUID 9 41] done", "C: {tag} NOOP", "S: {tag} OK done",
+         "C: {tag} SEARCH {*}", "S: * SEARCH", "S: {tag} OK done", "C: {tag} UID STORE 41 +FLAGS (\\Flagged)",
+         "S: {tag} OK stored", "C: {tag} LOGOUT", "S: * BYE", "S: {tag} OK bye"}));
+    const core::MailServerData mailServer = mailbox_testing::customServerAt(server.host(), server.port());
     mailbox_testing::WorkerRig rig(mailServer);
     rig.server->login({"someone", password, false, {}, {}}, false);
     core::ChatPtr flagged = core::newChat();
@@ -652,11 +623,7 @@ TEST(ImapServerSavingScriptedTest, AChosenChatThatTheServerRefusesLeavesTheStore
                                                 "C: {tag} LOGOUT",
                                                 "S: * BYE",
                                                 "S: {tag} OK bye"});
-    core::MailServerData mailServer;
-    mailServer.provider = core::MailProvider::Custom;
-    mailServer.imapHost = server.host();
-    mailServer.imapPort = server.port();
-    mailServer.domain = "varnolt.example";
+    const core::MailServerData mailServer = mailbox_testing::customServerAt(server.host(), server.port());
     auto rig = std::make_unique<mailbox_testing::WorkerRig>(mailServer);
     rig->server->login({"someone", password, false, {}, {}}, false);
     core::ChatPtr chosen = core::newChat();

@@ -40,4 +40,29 @@ inline std::string refusedLoginError(const std::string& serverAnswer) {
     return client.lastError();
 }
 
+// The login and the checks before a chat's APPEND, as the worker sends them on every connection.
+inline testing_support::ScriptedImapServer::script upToTheSave() {
+    return {greeting,
+            "C: {tag} LOGIN {*}",
+            "S: {tag} OK logged in",
+            "C: {tag} CREATE {*}",
+            "S: {tag} OK created",
+            "C: {tag} CREATE {*}",
+            "S: {tag} OK created",
+            "C: {tag} LIST {*}",
+            "S: {tag} OK listed",
+            "C: {tag} NOOP",
+            "S: {tag} OK done",
+            "C: {tag} NOOP",
+            "S: {tag} OK done"};
+}
+
+// A script followed by more lines.
+inline testing_support::ScriptedImapServer::script
+then(testing_support::ScriptedImapServer::script lines,
+     const testing_support::ScriptedImapServer::script& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
 } // namespace mailbox_testing
