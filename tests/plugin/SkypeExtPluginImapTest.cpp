@@ -30,6 +30,16 @@ using namespace skype_testing::samples;
 
 class SkypeExtPluginImapTest : public skype_testing::SkypeExtPluginImapRig {
 protected:
+    // The mailbox back and the program started again with Skype attached; true once the call that waited
+    // while the mailbox was away is stored.
+    [[nodiscard]] bool startAgainAndStoreTheWaitingCall(const core::CallRecordPtr& call) {
+        dovecot->start();
+        clients.clear();
+        startPlugin();
+        (void)attachClient(users);
+        return waitFor(
+            [&] { return plugin->properties().getCallBookmark().seconds() == call->startTime.seconds(); });
+    }
     // Each past chat once, in the order of its first message.
     void expectPastChatsStoredOnce() {
         const auto stored = mails("Skype chats");
@@ -228,13 +238,8 @@ TEST_F(SkypeExtPluginImapTest, ARecordingMadeWhileTheMailboxIsAwayIsStoredAtTheN
     ASSERT_TRUE(std::filesystem::exists(kept)) << kept;
     EXPECT_EQ(contentOf(kept), recorded);
 
-    dovecot->start();
-    clients.clear();
-    startPlugin();
-    (void)attachClient(users);
     // The file name tells the start to the second.
-    ASSERT_TRUE(waitFor(
-        [&] { return plugin->properties().getCallBookmark().seconds() == call->startTime.seconds(); }));
+    ASSERT_TRUE(startAgainAndStoreTheWaitingCall(call));
     const auto stored = mails("Skype calls");
     ASSERT_EQ(stored.size(), 1u);
     ASSERT_EQ(stored[0].attachments.size(), 1u);
@@ -265,12 +270,7 @@ TEST_F(SkypeExtPluginImapTest, ARecordingStoredAfterAMailboxOutageKeepsTheNameTh
     ASSERT_TRUE(std::filesystem::exists(kept)) << kept;
     EXPECT_TRUE(std::filesystem::exists(skype::RecordingDetails::fileOf(kept))) << "moved with the recording";
 
-    dovecot->start();
-    clients.clear();
-    startPlugin();
-    (void)attachClient(users);
-    ASSERT_TRUE(waitFor(
-        [&] { return plugin->properties().getCallBookmark().seconds() == call->startTime.seconds(); }));
+    ASSERT_TRUE(startAgainAndStoreTheWaitingCall(call));
     const auto stored = mails("Skype calls");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].from, "Bob Builder <bob@skype.invalid>");
