@@ -85,7 +85,7 @@ void CallRecordingManager::startRecording() {
 
 void CallRecordingManager::stopAll() {
     for (const auto& conference : snapshot())
-        conference->stopRecording();
+        conference->endCalls();
 }
 
 std::vector<std::filesystem::path> CallRecordingManager::recordingsInProgress() {

@@ -36,7 +36,7 @@ public:
     void OnCallFinished(int32_t callId);
     // Starts recording the conference that has a call in progress, if any.
     void startRecording();
-    // Stops every running recording normally; used when the client goes away.
+    // Ends every conference normally, its calls and its recording; used when the client goes away.
     void stopAll();
 
     // The first files of the recordings being written now.

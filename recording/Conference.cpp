@@ -83,13 +83,33 @@ bool Conference::removeCall(int32_t callId) {
         activeCalls_.erase(found);
         if (!activeCalls_.empty())
             return false;
-        runtime::logInfo("conference closed, id: %d", callId);
-        core::TrayIndicator::instance().setCallActive(false);
-        finished = stopLocked();
+        finished = closeLocked(callId);
     }
     if (finished)
         handler_.onRecordingFinished(finished);
     return true;
+}
+
+void Conference::endCalls() {
+    core::CallRecordPtr finished;
+    {
+        std::scoped_lock lock(lock_);
+        if (activeCalls_.empty()) {
+            finished = stopLocked();
+        } else {
+            const int32_t lastCall = activeCalls_.back();
+            activeCalls_.clear();
+            finished = closeLocked(lastCall);
+        }
+    }
+    if (finished)
+        handler_.onRecordingFinished(finished);
+}
+
+core::CallRecordPtr Conference::closeLocked(int32_t lastCallId) {
+    runtime::logInfo("conference closed, id: %d", lastCallId);
+    core::TrayIndicator::instance().setCallActive(false);
+    return stopLocked();
 }
 
 bool Conference::holds(int32_t callId) {

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] std::vector<int32_t> startRecording();
     // Stops a running recording and hands its call record to the handler; nothing otherwise.
     void stopRecording();
+    // Skype is gone: its calls count as finished, so the conference closes and its recording stops.
+    void endCalls();
 
     [[nodiscard]] bool isRecording();
     [[nodiscard]] std::filesystem::path outputFile();
@@ -65,6 +67,7 @@ private:
     void redirectAudio(const skype::ICall& call) const;
     void checkAudioPorts(std::stop_token stop, std::shared_ptr<skype::ICall> call);
     [[nodiscard]] bool isRedirected(const skype::ICall& call) const;
+    [[nodiscard]] core::CallRecordPtr closeLocked(int32_t lastCallId);
     [[nodiscard]] core::CallRecordPtr stopLocked();
     [[nodiscard]] core::CallRecordPtr buildCallRecord();
 

@@ -95,6 +95,25 @@ TEST_F(CallRecordingManagerTest, ASecondCallJoinsTheConferenceAndItsEndDoesNotCl
     EXPECT_TRUE(log.contains("E CallRecordingManager::OnCallFinished() coudn't find call 6 registered"));
 }
 
+// A client that vanishes never says the call finished: the call must not stay open in the tray, or the
+// next call is never asked about.
+TEST_F(CallRecordingManagerTest, AClientGoneDuringACallEndsTheConferenceAndHandsOnItsRecording) {
+    manager.OnCallStarted(5);
+    const auto conference = recordingConference();
+    ASSERT_TRUE(core::TrayIndicator::instance().callActive());
+
+    manager.stopAll();
+    EXPECT_FALSE(core::TrayIndicator::instance().callActive());
+    EXPECT_NE(core::TrayIndicator::instance().state(), 2) << "not recording";
+    ASSERT_EQ(finished.calls().size(), 1u);
+    EXPECT_THAT(finished.calls()[0]->recordingFiles, ElementsAre(conference->outputFile()));
+    EXPECT_EQ(manager.conferenceInProgress(), nullptr);
+
+    manager.OnCallStarted(6);
+    EXPECT_TRUE(core::TrayIndicator::instance().callActive());
+    EXPECT_NE(manager.conferenceInProgress(), conference) << "a new conference";
+}
+
 TEST_F(CallRecordingManagerTest, AConferenceRecordsAgainIntoANewFileWhileItsCallGoesOn) {
     manager.OnCallStarted(5);
     const auto conference = recordingConference();
