@@ -21,6 +21,8 @@ std::array<uint8_t, 10> readAt(std::ifstream& file, std::streamoff offset, std::
     return bytes;
 }
 
+} // namespace
+
 int64_t id3v2Length(std::ifstream& file) {
     const auto header = readAt(file, 0, std::ios::beg);
     if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
@@ -30,7 +32,10 @@ int64_t id3v2Length(std::ifstream& file) {
            10;
 }
 
-int32_t measure(const std::filesystem::path& path) {
+namespace {
+
+// Bytes times 8 over kbit/s gives milliseconds; whole seconds are the same division by 1000 more.
+int64_t measure(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         throw runtime::pruntime_error("cannot open MP3 file");
@@ -46,12 +51,17 @@ int32_t measure(const std::filesystem::path& path) {
     const int32_t bitRate = layer3BitRates[frame[2] >> 4];
     if (bitRate == 0 || size < 0)
         throw runtime::pruntime_error("cannot detect bitrate");
-    return static_cast<int32_t>(size / (bitRate * 1000 / 8));
+    return size * 8 / bitRate;
 }
 
 } // namespace
 
 int32_t mp3_duration(const std::filesystem::path& path) {
+    const int64_t milliseconds = mp3_duration_ms(path);
+    return milliseconds < 0 ? -1 : static_cast<int32_t>(milliseconds / 1000);
+}
+
+int64_t mp3_duration_ms(const std::filesystem::path& path) {
     try {
         return measure(path);
     } catch (const std::exception& error) {

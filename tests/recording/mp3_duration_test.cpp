@@ -54,6 +54,26 @@ TEST(Mp3DurationTest, MeasuresConstantBitRateFiles) {
     }
 }
 
+TEST(Mp3DurationTest, MillisecondsAgreeWithTheWholeSeconds) {
+    const struct {
+        std::string content;
+        int64_t milliseconds;
+    } rows[] = {
+        {frames(4, 400000), 100000},
+        {id3v2(333) + frames(1, 1999), 1999},
+        {frames(14, 200001), 10000},
+        {frames(0, 4000), -1},
+    };
+    testing_support::temp_dir folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.milliseconds);
+        const auto file = folder / "x.mp3";
+        std::ofstream(file, std::ios::binary) << row.content;
+        EXPECT_EQ(mp3_duration_ms(file), row.milliseconds);
+        EXPECT_EQ(mp3_duration(file), row.milliseconds < 0 ? -1 : row.milliseconds / 1000);
+    }
+}
+
 TEST(Mp3DurationTest, AMissingFileIsMinusOne) {
     testing_support::temp_dir folder;
     EXPECT_EQ(mp3_duration(folder / "absent.mp3"), -1);
