@@ -162,6 +162,11 @@ bool TrayIndicator::callActive() const {
     return callActive_;
 }
 
+bool TrayIndicator::recording() const {
+    runtime::scoped_lock lock(lock_);
+    return recording_;
+}
+
 void TrayIndicator::update() {
     const int32_t state = computeState();
     if (state == state_)

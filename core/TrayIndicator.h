@@ -43,6 +43,8 @@ public:
     [[nodiscard]] int32_t state() const;
     // Whether a call is in progress, also while a higher condition decides the state.
     [[nodiscard]] bool callActive() const;
+    // Whether a recording runs, also while a higher condition decides the state.
+    [[nodiscard]] bool recording() const;
     // Whether the tray window must go on polling: the icon animates or a call is in progress.
     [[nodiscard]] bool needsPolling() const;
 

@@ -269,17 +269,17 @@ void CMainDlg::onBalloonClicked() {
 
 void CMainDlg::updateMenu() {
     const core::TrayIndicator& indicator = core::TrayIndicator::instance();
-    menu_->update(
-        {indicator.state(), indicator.callActive(), initialised_, skypeSettings().getMailServer().provider});
+    menu_->update({indicator.recording(), indicator.callActive(), initialised_,
+                   skypeSettings().getMailServer().provider});
 }
 
 void CMainDlg::onTick() {
     followTrayHost();
     core::TrayIndicator& indicator = core::TrayIndicator::instance();
-    if (indicator.tick()) {
+    if (indicator.tick())
         refreshTrayIcon();
-        followCall(indicator.callActive());
-    }
+    // Also when the state stays: with the mailbox out of reach a call changes nothing the icon shows.
+    followCall(indicator.callActive());
     schedulePoll();
 }
 

@@ -7,8 +7,6 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t recordingState = 2;
-
 QString actionName(TrayCommand id) {
     return QStringLiteral("command%1").arg(static_cast<int>(id));
 }
@@ -52,9 +50,10 @@ QAction* TrayMenu::action(TrayCommand id) const {
 
 void TrayMenu::update(const TrayMenuState& state) {
     QAction* recording = action(toggleRecording);
-    const bool canStart = state.indicatorState > recordingState && state.callActive && state.initialised;
+    // By the flags, not the state: a mailbox out of reach outranks the recording in the state.
+    const bool canStart = !state.recording && state.callActive && state.initialised;
     recording->setText(canStart ? QStringLiteral("Start recording") : QStringLiteral("Stop recording"));
-    recording->setEnabled(canStart || state.indicatorState == recordingState);
+    recording->setEnabled(canStart || state.recording);
     action(conversationsOnServer)
         ->setEnabled(state.provider != core::MailProvider::Custom &&
                      state.provider != core::MailProvider::Offline);

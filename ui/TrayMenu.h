@@ -26,7 +26,7 @@ enum TrayCommand : int {
 
 // What the menu's texts and greying depend on.
 struct TrayMenuState {
-    int32_t indicatorState = 0;
+    bool recording = false;
     bool callActive = false;
     bool initialised = false;
     core::MailProvider provider = core::MailProvider::Gmail;

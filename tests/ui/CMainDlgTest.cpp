@@ -588,7 +588,14 @@ TEST_F(CMainDlgTest, TheMenuTextsAndGreyingFollowTheStateAndTheMailbox) {
              indicator.setSkypeConnected(true);
              indicator.setCallActive(true);
          },
-         "Stop recording", false, true, true},
+         "Start recording", true, true, true},
+        {"recording without the mail server", "", true,
+         [&] {
+             indicator.setSkypeConnected(true);
+             indicator.setCallActive(true);
+             indicator.setRecording(true);
+         },
+         "Stop recording", true, true, true},
         {"call before the initialisation", "", false, inACall, "Stop recording", false, true, false},
         {"custom IMAP server", "[CONNECTION]\nmail_server=custom\n", true, connected, "Stop recording", false,
          false, true},
@@ -669,6 +676,30 @@ TEST_F(CMainDlgTest, AskMeForRecordingAsksOncePerCall) {
     EXPECT_EQ(questions.count(), 1);
     skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
     EXPECT_TRUE(eventually([] { return !core::TrayIndicator::instance().callActive(); }));
+}
+
+// The state stays "No connection to Mail Server" through the call, so nothing the icon shows changes.
+TEST_F(CMainDlgTest, ACallWhileTheMailboxIsOutOfReachIsAskedAboutAndRecorded) {
+    writeSettings("[CONNECTION]\nmail_server=offline\n[OTHER]\nrecording_mode=confirm\n");
+    openWindow();
+    auto& skype = attachSkype();
+    core::TrayIndicator& indicator = core::TrayIndicator::instance();
+    indicator.setMailConnected(false);
+    ASSERT_EQ(indicator.state(), 1);
+    const auto poll = onNextModal([](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::Yes)->click();
+    });
+    skype.sendCallStatus(bobCall, sim::CallStatus::InProgress);
+    ASSERT_TRUE(eventually([&] { return indicator.recording(); })) << "asked, and Yes starts recording";
+    menu().popup(QPoint(600, 40));
+    ASSERT_TRUE(eventually([&] { return menu().isVisible(); }));
+    EXPECT_EQ(action(40018).text().toStdString(), "Stop recording");
+    EXPECT_TRUE(action(40018).isEnabled());
+    menu().hide();
+    skype.sendCallStatus(bobCall, sim::CallStatus::Finished);
+    EXPECT_TRUE(eventually([&] { return !indicator.recording() && !indicator.callActive(); }));
 }
 
 TEST_F(CMainDlgTest, AnUnansweredRecordingQuestionIsAnsweredNoWhenTheCallEnds) {

@@ -45,7 +45,7 @@ TEST_F(TrayStandInTest, AButtonRunsItsCommandAndFollowsTheMenusTextAndGreying) {
     button(57664).click();
     EXPECT_THAT(run, testing::ElementsAre(57664));
 
-    menu.update({4, true, true, core::MailProvider::Custom});
+    menu.update({false, true, true, core::MailProvider::Custom});
     EXPECT_EQ(button(40018).text().toStdString(), "Start recording");
     EXPECT_TRUE(button(40018).isEnabled());
     EXPECT_FALSE(button(40021).isEnabled());
