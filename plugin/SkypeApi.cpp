@@ -9,6 +9,7 @@
 #include "recording/CallRecordingManager.h"
 #include "recording/Conference.h"
 #include "recording/RecordingFolders.h"
+#include "recording/RecordingTags.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/pruntime_error.h"
@@ -267,6 +268,9 @@ void SkypeApi::doGetCalls(SkypeApiEvent& event) {
         return;
     buildCallIndexWhenEmpty(event.bookmark);
     event.answer->calls = callIndex_.after(event.bookmark, event.maxCount);
+    // Only files never tagged, by an older version or a crash: a tag written live knew more of the call.
+    for (const auto& call : event.answer->calls)
+        recording::tagRecording(*call, recording::EarlierTag::Keep);
 }
 
 void SkypeApi::doGetCallCount(SkypeApiEvent& event) {

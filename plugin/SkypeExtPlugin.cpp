@@ -8,6 +8,7 @@
 #include "plugin/SkypeExtGui.h"
 #include "plugin/SkypeHistory.h"
 #include "plugin/SkypeHook.h"
+#include "recording/RecordingTags.h"
 #include "runtime/log.h"
 #include "runtime/product.h"
 #include "skype/SkypeProperties.h"
@@ -244,6 +245,8 @@ void SkypeExtPlugin::keepRecordingDetails(const core::CallRecord& call) {
 void SkypeExtPlugin::handleRecordings() {
     recordings_.handleOldest(
         [this](const core::CallRecordPtr& call) {
+            // The notes are known only now; the mail attaches the tagged file.
+            recording::tagRecording(*call);
             if (call->recordingDecision == core::RecordingDecision::Declined && worker_)
                 worker_->keepRecording(*call);
             else

@@ -243,7 +243,7 @@ TEST_F(SkypeExtPluginImapTest, ARecordingMadeWhileTheMailboxIsAwayIsStoredAtTheN
     const auto stored = mails("Skype calls");
     ASSERT_EQ(stored.size(), 1u);
     ASSERT_EQ(stored[0].attachments.size(), 1u);
-    EXPECT_TRUE(stored[0].attachments[0].second == recorded) << "the attachment differs from the MP3 file";
+    EXPECT_TRUE(stored[0].attachments[0].second == contentOf(kept)) << "not the tagged file";
 }
 
 // What the call record knew, the partner's name, the direction and the user's notes, waits with the

@@ -5,7 +5,7 @@
 #include "recording/mp3_duration.h"
 #include "runtime/product.h"
 #include "tests/support/CapturedLog.h"
-#include "tests/support/python_helpers.h"
+#include "tests/support/id3_frames.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
@@ -18,7 +18,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -26,34 +25,10 @@ namespace recording {
 namespace {
 
 using testing::ElementsAre;
+using testing_support::id3Frames;
 
 constexpr size_t samplesPerSecond = 16000;
 const std::string encoderName = std::string(runtime::product::name) + " " + runtime::product::version;
-
-// Every frame of the file's ID3v2 tag as mutagen, an independent reader, sees it: frame id to text, and
-// to the text encoding (0 Latin-1, 1 UTF-16, 3 UTF-8) under "<id>.encoding". Line feeds read "\n".
-constexpr const char* readTag = R"(
-import sys
-from mutagen.id3 import ID3
-tag = ID3(sys.argv[1])
-for frame in tag.values():
-    text = "/".join(str(t) for t in frame.text).replace("\\", "\\\\").replace("\n", "\\n")
-    print("%s\t%s" % (frame.FrameID, text))
-    print("%s.encoding\t%d" % (frame.FrameID, frame.encoding))
-)";
-
-std::map<std::string, std::string> tagFrames(const std::filesystem::path& file) {
-    const auto read =
-        testing_support::runProcess({testing_support::debianPython, "-c", readTag, file.string()});
-    EXPECT_EQ(read.exitCode, 0) << file;
-    std::map<std::string, std::string> frames;
-    std::istringstream lines(read.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto tab = line.find('\t');
-        frames[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return frames;
-}
 
 // Samples that mpg123, an independent decoder, gets out of the file.
 size_t decodedSamples(const std::filesystem::path& file) {
@@ -115,7 +90,7 @@ TEST(RecordingTagsTest, ASimpleCallNamesItsPartnerAndKeepsItsAudio) {
 
     tagRecording(*call);
 
-    const auto frames = tagFrames(files[0]);
+    const auto frames = id3Frames(files[0]);
     EXPECT_EQ(frames.at("TIT2"), "Skype call with Zoë Ünal-Łukasz");
     EXPECT_EQ(frames.at("TPE1"), "Zoë Ünal-Łukasz");
     expectCommonFrames(frames, files[0]);
@@ -141,7 +116,7 @@ TEST(RecordingTagsTest, EveryPartOfASplitGroupCallCarriesItsNumber) {
 
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i]);
-        const auto frames = tagFrames(files[i]);
+        const auto frames = id3Frames(files[i]);
         const std::string part = std::to_string(i + 1);
         EXPECT_EQ(frames.at("TIT2"), "Skype group call with Ann, bo.handle, part " + part);
         EXPECT_EQ(frames.at("TPE1"), "Ann, bo.handle");
@@ -159,7 +134,7 @@ TEST(RecordingTagsTest, TheUsersNotesBecomeTheComment) {
 
     tagRecording(*call);
 
-    const auto frames = tagFrames(files[0]);
+    const auto frames = id3Frames(files[0]);
     EXPECT_EQ(frames.at("TIT2"), "Skype call with 李小龍");
     EXPECT_EQ(frames.at("COMM"), "Preis: 20 € — nächste Woche\\nemoji 🎧 & \"quotes\"");
     EXPECT_EQ(frames.at("COMM.encoding"), "1");
@@ -169,7 +144,7 @@ TEST(RecordingTagsTest, ACallWithoutPartnersIsAPlainSkypeCall) {
     testing_support::temp_dir folder;
     const auto files = record(folder / "call.mp3", 1.0);
     tagRecording(*callWith({}, files));
-    const auto frames = tagFrames(files[0]);
+    const auto frames = id3Frames(files[0]);
     EXPECT_EQ(frames.at("TIT2"), "Skype call");
     EXPECT_FALSE(frames.contains("TPE1"));
 }
@@ -188,7 +163,7 @@ TEST(RecordingTagsTest, TaggingAgainReplacesTheEarlierTagAndLeavesTheAudioAlone)
     const std::string tagged = contentOf(files[0]);
     const auto tag = recordingTag(*call, 0).bytes();
     EXPECT_EQ(tagged, std::string(tag.begin(), tag.end()) + audio);
-    EXPECT_EQ(tagFrames(files[0]).at("COMM"), "short");
+    EXPECT_EQ(id3Frames(files[0]).at("COMM"), "short");
 }
 
 TEST(RecordingTagsTest, TheSameTagIsNotWrittenTwiceAndATagKeptStays) {
@@ -206,14 +181,14 @@ TEST(RecordingTagsTest, TheSameTagIsNotWrittenTwiceAndATagKeptStays) {
     struct stat after {};
     ASSERT_EQ(::stat(files[0].c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was not replaced";
-    EXPECT_FALSE(tagFrames(files[0]).contains("COMM"));
+    EXPECT_FALSE(id3Frames(files[0]).contains("COMM"));
 }
 
 TEST(RecordingTagsTest, AnUntaggedFileIsTaggedAlsoWhenEarlierTagsAreKept) {
     testing_support::temp_dir folder;
     const auto files = record(folder / "call with ann.mp3", 1.0);
     tagRecording(*callWith({{"ann", "Ann", {}}}, files), EarlierTag::Keep);
-    EXPECT_EQ(tagFrames(files[0]).at("TIT2"), "Skype call with Ann");
+    EXPECT_EQ(id3Frames(files[0]).at("TIT2"), "Skype call with Ann");
 }
 
 TEST(RecordingTagsTest, TheFileKeepsItsModeAndNothingIsLeftBeside) {
@@ -245,7 +220,7 @@ TEST(RecordingTagsTest, AStereoFileOfAnotherEncoderIsTaggedToo) {
               0);
     const size_t samples = decodedSamples(file);
     tagRecording(*callWith({{"ann", "Ann", {}}}, {file}));
-    EXPECT_EQ(tagFrames(file).at("TIT2"), "Skype call with Ann");
+    EXPECT_EQ(id3Frames(file).at("TIT2"), "Skype call with Ann");
     EXPECT_EQ(decodedSamples(file), samples);
 }
 
