@@ -1,29 +1,24 @@
-// What the ID3v2 tag costs a recording: the recording path (Mixer and Encoder, two minutes of two
-// channels) with the tagging of its file after the call, against the same path untagged, round by round.
-// Both figures come from one run of the path, so the ratio is the share the tagging adds, without the
-// noise of two encodings.
+// What the ID3v2 tag costs a recording: the recording path (two minutes of a call) with the tagging of its
+// file after the call, against the same path untagged, round by round. Both figures come from one run of the
+// path, so the ratio is the share the tagging adds, without the noise of two encodings.
 #include "bench/QuietLog.h"
 #include "bench/RecordingBenchAudio.h"
-#include "recording/Mixer.h"
+#include "recording/Encoder.h"
 #include "recording/RecordingTags.h"
 
 namespace {
 
 using namespace recording_bench;
 
+// The encoding, which is nearly all of the recording path's work; leaving out the mixer's small share can
+// only make the tag's share look larger.
 double timeRecordingPath(const Audio& audio, const std::filesystem::path& file) {
     const auto start = clock_type::now();
-    recording::Mixer mixer;
-    mixer.start(file, 1, 0);
-    const auto* micBytes = reinterpret_cast<const uint8_t*>(audio.mic.data());
-    const auto* outputBytes = reinterpret_cast<const uint8_t*>(audio.output.data());
-    const size_t total = audio.mic.size() * 2;
-    for (size_t at = 0; at < total; at += pieceSamples * 2) {
-        const size_t count = std::min(pieceSamples * 2, total - at);
-        mixer.mix(0, micBytes + at, count);
-        mixer.mix(1, outputBytes + at, count);
-    }
-    mixer.stop();
+    recording::Encoder encoder(file, 1, 0);
+    const std::span<const int16_t> mixed(audio.mixed);
+    for (size_t at = 0; at < mixed.size(); at += pieceSamples)
+        encoder.encode(mixed.subspan(at, std::min(pieceSamples, mixed.size() - at)));
+    encoder.close();
     return secondsSince(start);
 }
 

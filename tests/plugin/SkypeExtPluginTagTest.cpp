@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 using testing_support::id3Frames;
 using testing_support::waitFor;
@@ -23,6 +24,17 @@ using namespace skype_testing::samples;
 // answered, in the call folder and in the mail.
 class SkypeExtPluginTagTest : public skype_testing::SkypeExtPluginImapRig {
 protected:
+    // A call with Bob recorded and ended, and the user's answer given with those notes.
+    void recordACallWithBob(core::RecordingDecision decision, std::wstring notes) {
+        tray.decision = decision;
+        tray.notes = std::move(notes);
+        startPlugin();
+        auto& client = connectClient(callWithBob);
+        recordCall(client, bobCall);
+        client.sendCallStatus(bobCall, sim::CallStatus::Finished);
+        ASSERT_TRUE(waitFor([&] { return tray.count("call recorded") == 1; }));
+    }
+
     // The only stored call's attachment, in a file of its own for the tag reader.
     [[nodiscard]] std::filesystem::path storedAttachment() {
         const auto stored = mails("Skype calls");
@@ -40,13 +52,8 @@ protected:
 
 TEST_F(SkypeExtPluginTagTest, TheMailAttachesTheRecordingTaggedWithTheUsersNotes) {
     useMailbox();
-    tray.decision = core::RecordingDecision::Store;
-    tray.notes = L"Rückruf wegen des Angebots\nbis Freitag";
-    startPlugin();
-    auto& client = connectClient(callWithBob);
-    recordCall(client, bobCall);
-    client.sendCallStatus(bobCall, sim::CallStatus::Finished);
-    ASSERT_TRUE(waitFor([&] { return tray.count("call recorded") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(
+        recordACallWithBob(core::RecordingDecision::Store, L"Rückruf wegen des Angebots\nbis Freitag"));
     const auto call = tray.calls().at(0);
     ASSERT_TRUE(waitFor([&] { return plugin->properties().getCallBookmark() == call->startTime; }));
 
@@ -63,12 +70,7 @@ TEST_F(SkypeExtPluginTagTest, TheMailAttachesTheRecordingTaggedWithTheUsersNotes
 
 TEST_F(SkypeExtPluginTagTest, ARecordingDeclinedForTheMailboxIsKeptTagged) {
     useMailbox("record_locally=false\n");
-    tray.decision = core::RecordingDecision::Declined;
-    tray.notes = L"nur für mich";
-    startPlugin();
-    auto& client = connectClient(callWithBob);
-    recordCall(client, bobCall);
-    client.sendCallStatus(bobCall, sim::CallStatus::Finished);
+    ASSERT_NO_FATAL_FAILURE(recordACallWithBob(core::RecordingDecision::Declined, L"nur für mich"));
     ASSERT_TRUE(waitFor([&] { return log.countMentioning("kept in the call folder: ") == 1; }));
     const auto kept = callFolder / "me" / tray.calls().at(0)->recordingFiles.at(0).filename();
 
