@@ -35,15 +35,17 @@ TEST(Mp3DurationTest, MeasuresConstantBitRateFiles) {
         const char* name;
         std::string content;
         int32_t seconds;
+        int64_t milliseconds;
     } rows[] = {
-        {"bare frames", frames(4, 400000), 100},
-        {"after a 1000-byte ID3v2 tag", id3v2(1000) + frames(4, 400000), 100},
-        {"before an ID3v1 tag", frames(4, 400000) + "TAG" + std::string(125, ' '), 100},
-        {"both tags, 160 kbit/s", id3v2(4096) + frames(14, 200000) + "TAG" + std::string(125, 'x'), 10},
-        {"partial seconds round down", frames(1, 1999), 1},
-        {"no bit rate in the header", frames(0, 4000), -1},
-        {"the free-format index", frames(15, 4000), -1},
-        {"a tag larger than the file", id3v2(1 << 20, 0) + frames(4, 10), -1},
+        {"bare frames", frames(4, 400000), 100, 100000},
+        {"after a 1000-byte ID3v2 tag", id3v2(1000) + frames(4, 400000), 100, 100000},
+        {"before an ID3v1 tag", frames(4, 400000) + "TAG" + std::string(125, ' '), 100, 100000},
+        {"both tags, 160 kbit/s", id3v2(4096) + frames(14, 200000) + "TAG" + std::string(125, 'x'), 10,
+         10000},
+        {"partial seconds round down", frames(1, 1999), 1, 1999},
+        {"no bit rate in the header", frames(0, 4000), -1, -1},
+        {"the free-format index", frames(15, 4000), -1, -1},
+        {"a tag larger than the file", id3v2(1 << 20, 0) + frames(4, 10), -1, -1},
     };
     testing_support::temp_dir folder;
     for (const auto& row : rows) {
@@ -51,26 +53,7 @@ TEST(Mp3DurationTest, MeasuresConstantBitRateFiles) {
         const auto file = folder / "x.mp3";
         std::ofstream(file, std::ios::binary) << row.content;
         EXPECT_EQ(mp3_duration(file), row.seconds);
-    }
-}
-
-TEST(Mp3DurationTest, MillisecondsAgreeWithTheWholeSeconds) {
-    const struct {
-        std::string content;
-        int64_t milliseconds;
-    } rows[] = {
-        {frames(4, 400000), 100000},
-        {id3v2(333) + frames(1, 1999), 1999},
-        {frames(14, 200001), 10000},
-        {frames(0, 4000), -1},
-    };
-    testing_support::temp_dir folder;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.milliseconds);
-        const auto file = folder / "x.mp3";
-        std::ofstream(file, std::ios::binary) << row.content;
         EXPECT_EQ(mp3_duration_ms(file), row.milliseconds);
-        EXPECT_EQ(mp3_duration(file), row.milliseconds < 0 ? -1 : row.milliseconds / 1000);
     }
 }
 
