@@ -224,6 +224,20 @@ TEST(RecordingTagsTest, AStereoFileOfAnotherEncoderIsTaggedToo) {
     EXPECT_EQ(decodedSamples(file), samples);
 }
 
+TEST(RecordingTagsTest, AFileWhoseTagClaimsMoreThanItHoldsIsKeptAsItWas) {
+    testing_support::temp_dir folder;
+    const auto file = folder / "call with ann.mp3";
+    const std::string broken =
+        std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + contentOf(record(file, 1.0)[0]);
+    std::ofstream(file, std::ios::binary) << broken;
+    testing_support::CapturedLog log;
+
+    tagRecording(*callWith({{"ann", "Ann", {}}}, {file}));
+
+    EXPECT_EQ(contentOf(file), broken);
+    EXPECT_EQ(log.countMentioning("recording kept without its tag"), 1);
+}
+
 // Remounts the mount read-only for the scope.
 class read_only_remount {
 public:
