@@ -304,8 +304,10 @@ CLoginPage::TestResult CLoginPage::testLogin() {
         return TestResult::loginRefused;
     if (firstRun_)
         service_.navigate("stat/first_login_attempt");
+    // Kept settings count as tested, the user may know the server is only out of reach for now; Skype
+    // is not waited for, since the core cannot log in with them.
     if (provider() != MailProvider::Offline && !testMailbox())
-        return keepFailedLogin() ? TestResult::failed : TestResult::loginRefused;
+        return keepFailedLogin() ? TestResult::passed : TestResult::loginRefused;
     return waitForSkype() ? TestResult::passed : TestResult::failed;
 }
 

@@ -250,9 +250,10 @@ TEST_F(CLoginPageTest, ARefusedLoginPutsTheWorkingSettingsBackUnlessTheUserKeeps
         bool keep;
         const char* storedPassword;
         int storedLimitMb;
+        int pageAfter;
     } rows[] = {
-        {"OK", false, password, 20},
-        {"kept anyway", true, "wrong", 30},
+        {"OK", false, password, 20, COptionsWizard::loginPage},
+        {"kept anyway", true, "wrong", 30, COptionsWizard::statusPage},
     };
     dovecot.addUser(user, password);
     addSkype();
@@ -279,8 +280,7 @@ TEST_F(CLoginPageTest, ARefusedLoginPutsTheWorkingSettingsBackUnlessTheUserKeeps
                 box.button(QMessageBox::Ok)->click();
         });
         next();
-        ASSERT_TRUE(processUntil([&] { return warned && !QApplication::activeModalWidget(); }));
-        EXPECT_EQ(wizard->currentId(), COptionsWizard::loginPage);
+        ASSERT_TRUE(processUntil([&] { return warned && wizard->currentId() == row.pageAfter; }));
         wizard->reject();
         if (!row.keep) {
             EXPECT_TRUE(processUntil([&] {
