@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ struct Peers {
 };
 
 // Calls per second of `calls` round trips of the call given.
-template <class Call> double rate(Call call) {
+double rate(const std::function<bool()>& call) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i)
         if (!call())
@@ -74,48 +75,46 @@ template <class Call> double rate(Call call) {
     return calls / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Our round trips against the raw ones, in alternating rounds, reported under the transport's name.
+void measure(const char* transport, const std::function<bool()>& ours, const std::function<bool()>& raw) {
+    bench::Measure roundTrips(std::string("Skype request round trips (") + transport + "::SendCommand)",
+                              "raw sdbus-c++", "calls/s", {bench::Better::Higher, 0.95});
+    roundTrips.alternate(
+        rounds, [&] { return rate(ours); }, [&] { return rate(raw); });
+    roundTrips.report();
+}
+
 void measureDiscoverMapping(Peers& peers, sdbus::IConnection& connection, RequestIds& ids) {
     const std::string window = peers.client.windowHandle();
     const auto proxy = sdbus::createProxy(connection, window, "/com/skype/ControlAPI");
-    bench::Measure roundTrips("Skype request round trips (CSkypeDelegate::SendCommand)", "raw sdbus-c++",
-                              "calls/s", {bench::Better::Higher, 0.8});
-    roundTrips.alternate(
-        rounds, [&] { return rate([&] { return peers.delegate.SendCommand(window, ids.next(command)); }); },
+    measure(
+        "CSkypeDelegate", [&] { return peers.delegate.SendCommand(window, ids.next(command)); },
         [&] {
-            return rate([&] {
-                const std::string text = ids.next(command);
-                std::vector<uint8_t> data(text.begin(), text.end());
-                data.push_back(0);
-                uint32_t result = 0;
-                proxy->callMethod("CopyData")
-                    .onInterface("com.skype.ControlAPI")
-                    .withArguments(data)
-                    .storeResultsTo(result);
-                return result == 1;
-            });
+            const std::string text = ids.next(command);
+            std::vector<uint8_t> data(text.begin(), text.end());
+            data.push_back(0);
+            uint32_t result = 0;
+            proxy->callMethod("CopyData")
+                .onInterface("com.skype.ControlAPI")
+                .withArguments(data)
+                .storeResultsTo(result);
+            return result == 1;
         });
-    roundTrips.report();
 }
 
 void measureSkypesOwnTransport(Peers& peers, sdbus::IConnection& connection, RequestIds& ids) {
     const std::string window = peers.apiSkype.windowHandle();
     const auto proxy = sdbus::createProxy(connection, window, "/com/Skype");
-    bench::Measure roundTrips("Skype request round trips (CSkypeApiDelegate::SendCommand)", "raw sdbus-c++",
-                              "calls/s", {bench::Better::Higher, 0.8});
-    roundTrips.alternate(
-        rounds,
-        [&] { return rate([&] { return peers.apiDelegate.SendCommand(window, ids.next(command)); }); },
+    measure(
+        "CSkypeApiDelegate", [&] { return peers.apiDelegate.SendCommand(window, ids.next(command)); },
         [&] {
-            return rate([&] {
-                std::string returned;
-                proxy->callMethod("Invoke")
-                    .onInterface("com.Skype.API")
-                    .withArguments(ids.next(command))
-                    .storeResultsTo(returned);
-                return !returned.empty();
-            });
+            std::string returned;
+            proxy->callMethod("Invoke")
+                .onInterface("com.Skype.API")
+                .withArguments(ids.next(command))
+                .storeResultsTo(returned);
+            return !returned.empty();
         });
-    roundTrips.report();
 }
 
 } // namespace
