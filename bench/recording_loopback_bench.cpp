@@ -39,8 +39,10 @@ double timeLoopback(const sim::AudioSignal& mic, const sim::AudioSignal& output,
             "the simulated client did not stream everything");
     micChannel.stop();
     outputChannel.stop();
+    // Polled finely: the poll's delay would count against ours.
     require(testing_support::waitFor(
-                [&] { return log.countMentioning("handle_read() socket close") == closes + 2; }),
+                [&] { return log.countMentioning("handle_read() socket close") == closes + 2; },
+                std::chrono::seconds(10), std::chrono::microseconds(100)),
             "the receivers did not read to the end");
     recorder.stop();
     return secondsSince(start);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace recording {
 
@@ -61,16 +60,14 @@ Mixer::clock::time_point Mixer::startTime() const {
 
 // Audio that waited for its partner's goes out unmixed, oldest first: the partner sends nothing more.
 void Mixer::writeQueued() {
-    for (const queue& channel : queues_)
-        for (const ChannelBuffer& buffer : channel)
-            if (encoding_)
-                output(buffer.samples);
+    for (ChannelQueue& channel : channels_)
+        while (encoding_ && !channel.empty())
+            outputOldest(channel);
 }
 
 void Mixer::clearQueues() {
-    for (queue& channel : queues_)
+    for (ChannelQueue& channel : channels_)
         channel.clear();
-    oddByte_ = {};
 }
 
 void Mixer::closeEncoder() {
@@ -84,48 +81,46 @@ void Mixer::closeEncoder() {
     encoder_.reset();
 }
 
-std::vector<int16_t> Mixer::takeSamples(int32_t channel, const uint8_t* bytes, size_t count) {
-    std::vector<uint8_t> joined;
-    std::optional<uint8_t>& pending = oddByte_[static_cast<size_t>(channel)];
-    if (pending) {
-        joined.reserve(count + 1);
-        joined.push_back(*pending);
-        joined.insert(joined.end(), bytes, bytes + count);
-        pending.reset();
-        bytes = joined.data();
-        count = joined.size();
-    }
-    if (count % 2 != 0)
-        pending = bytes[--count];
-    // The wire carries little-endian samples, the byte order of every machine this builds for.
-    std::vector<int16_t> samples(count / 2);
-    if (count > 0)
-        std::memcpy(samples.data(), bytes, count);
-    return samples;
-}
-
 void Mixer::startOfConnection(int32_t channel) {
     std::lock_guard lock(mixing_);
-    oddByte_[static_cast<size_t>(channel != 0)].reset();
+    channels_[indexOf(channel)].dropOddByte();
+}
+
+std::span<uint8_t> Mixer::receiveBuffer(int32_t channel, size_t count) {
+    std::lock_guard lock(mixing_);
+    return channels_[indexOf(channel)].room(count);
+}
+
+void Mixer::received(int32_t channel, size_t count, size_t pieceSize) {
+    std::lock_guard lock(mixing_);
+    const clock::time_point now = now_();
+    for (size_t at = 0; at < count; at += pieceSize)
+        receive(indexOf(channel), std::min(pieceSize, count - at), now);
 }
 
 void Mixer::mix(int32_t channel, const uint8_t* bytes, size_t count) {
     std::lock_guard lock(mixing_);
-    if (!encoding_)
+    const size_t index = indexOf(channel);
+    if (count > 0)
+        std::memcpy(channels_[index].room(count).data(), bytes, count);
+    receive(index, count, now_());
+}
+
+// Samples are taken even while nothing is recorded, so a connection's samples stay whole across a start.
+void Mixer::receive(size_t index, size_t count, clock::time_point now) {
+    ChannelQueue& own = channels_[index];
+    ChannelQueue& other = channels_[1 - index];
+    const std::span<const int16_t> fresh = own.receive(count);
+    if (!encoding_ || fresh.empty()) {
+        own.keep(0, now);
         return;
-    const auto index = static_cast<size_t>(channel != 0);
-    std::vector<int16_t> samples = takeSamples(static_cast<int32_t>(index), bytes, count);
-    if (samples.empty())
-        return;
-    queue& own = queues_[index];
-    queue& other = queues_[1 - index];
-    const clock::time_point now = now_();
+    }
     if (other.empty()) {
-        own.push_back({std::move(samples), now});
+        own.keep(fresh.size(), now);
         boundQueue(own);
     } else {
         resynchronise(other, now);
-        mixWithQueue(std::move(samples), own, other, now);
+        own.keep(mixWithPartner(fresh, other), now);
     }
     if (!encoding_)
         clearQueues();
@@ -133,51 +128,58 @@ void Mixer::mix(int32_t channel, const uint8_t* bytes, size_t count) {
 
 // A partner that fell behind by more than 100 ms no longer pairs with fresh audio: its stale pieces go out
 // on their own, oldest first, until one is left or the oldest is recent.
-void Mixer::resynchronise(queue& other, clock::time_point now) {
-    while (encoding_ && other.size() > 1 && now - other.front().arrival > unsyncAge) {
-        runtime::logWarning("Mixer::mix(): unsync detected, queue size = %i", static_cast<int>(other.size()));
-        output(other.front().samples);
-        other.pop_front();
+void Mixer::resynchronise(ChannelQueue& other, clock::time_point now) {
+    while (encoding_ && other.pieces() > 1 && now - other.oldestArrival() > unsyncAge) {
+        runtime::logWarning("Mixer::mix(): unsync detected, queue size = %i",
+                            static_cast<int>(other.pieces()));
+        outputOldest(other);
     }
 }
 
-void Mixer::mixWithQueue(std::vector<int16_t> samples, queue& own, queue& other, clock::time_point now) {
-    std::span<const int16_t> fresh(samples);
+// Pairs the fresh samples with the partner's queued pieces, one block per piece; returns how many of the
+// fresh samples are left over for the partner's next read.
+size_t Mixer::mixWithPartner(std::span<const int16_t> fresh, ChannelQueue& other) {
     while (encoding_ && !fresh.empty() && !other.empty()) {
-        std::vector<int16_t>& partner = other.front().samples;
+        const std::span<const int16_t> partner = other.oldest();
         const size_t count = std::min(fresh.size(), partner.size());
-        output(mixBlock(fresh.first(count), std::span<const int16_t>(partner).first(count)));
+        if (block_.size() < count)
+            block_.resize(count);
+        const std::span<int16_t> block = std::span(block_).first(count);
+        mixBlock(fresh.first(count), partner.first(count), block);
+        output(block);
         fresh = fresh.subspan(count);
-        if (count < partner.size())
-            partner.erase(partner.begin(), partner.begin() + static_cast<ptrdiff_t>(count));
-        else
-            other.pop_front();
+        other.consume(count);
     }
-    if (!fresh.empty())
-        own.push_back({std::vector<int16_t>(fresh.begin(), fresh.end()), now});
+    return fresh.size();
 }
 
-void Mixer::boundQueue(queue& own) {
-    size_t queued = 0;
-    for (const ChannelBuffer& buffer : own)
-        queued += buffer.samples.size();
-    while (encoding_ && queued > maximumQueuedSamples && own.size() > 1) {
-        runtime::logWarning("Mixer::mix(): unsync detected, queue size = %i", static_cast<int>(own.size()));
-        queued -= own.front().samples.size();
-        output(own.front().samples);
-        own.pop_front();
+void Mixer::boundQueue(ChannelQueue& own) {
+    while (encoding_ && own.queuedSamples() > maximumQueuedSamples && own.pieces() > 1) {
+        runtime::logWarning("Mixer::mix(): unsync detected, queue size = %i", static_cast<int>(own.pieces()));
+        outputOldest(own);
     }
 }
 
-std::vector<int16_t> Mixer::mixBlock(std::span<const int16_t> a, std::span<const int16_t> b) {
+void Mixer::outputOldest(ChannelQueue& channel) {
+    const std::span<const int16_t> piece = channel.oldest();
+    output(piece);
+    channel.consume(piece.size());
+}
+
+// Most blocks are quiet: the plain sum is written while the peak is found, and only a loud block is
+// written again, shifted.
+void Mixer::mixBlock(std::span<const int16_t> a, std::span<const int16_t> b, std::span<int16_t> block) {
     int32_t peak = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        peak = std::max(peak, a[i] + b[i]);
-    const int32_t shift = peak < 32768 ? 0 : peak - 32767;
-    std::vector<int16_t> block(a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int32_t sum = a[i] + b[i];
+        peak = std::max(peak, sum);
+        block[i] = static_cast<int16_t>(std::max(sum, -32768));
+    }
+    if (peak < 32768)
+        return;
+    const int32_t shift = peak - 32767;
     for (size_t i = 0; i < a.size(); ++i)
         block[i] = static_cast<int16_t>(std::max(a[i] + b[i] - shift, -32768));
-    return block;
 }
 
 // Runs under the mixing lock; without an encoder, mixing stops and the queues are emptied by the caller.

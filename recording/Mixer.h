@@ -1,16 +1,16 @@
 #pragma once
 
 #include "recording/AudioSink.h"
+#include "recording/ChannelQueue.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <span>
 #include <vector>
 
 namespace recording {
@@ -19,7 +19,7 @@ namespace recording {
 // for the MP3 encoder.
 class Mixer {
 public:
-    using clock = std::chrono::steady_clock;
+    using clock = ChannelQueue::clock;
     using sink_factory = std::function<std::unique_ptr<AudioSink>(const std::filesystem::path& file,
                                                                   int32_t quality, int32_t sizeLimit)>;
 
@@ -34,7 +34,12 @@ public:
     // Opens a new encoder on the file (replacing and closing a running one); its errors reach the caller.
     void start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit);
     void stop();
-    // One read of raw little-endian PCM from a receiver; an odd trailing byte waits for the next read.
+    // Where a receiver reads the channel's raw little-endian PCM, up to `count` bytes; it stays valid
+    // until the channel's next call, and `received` hands over what arrived there: `count` bytes that
+    // arrived together, mixed in pieces of up to `pieceSize` bytes.
+    [[nodiscard]] std::span<uint8_t> receiveBuffer(int32_t channel, size_t count);
+    void received(int32_t channel, size_t count, size_t pieceSize);
+    // One piece read elsewhere. An odd trailing byte waits for the channel's next piece.
     void mix(int32_t channel, const uint8_t* bytes, size_t count);
     // A new connection feeds the channel: an odd byte its predecessor left would shift every sample after it.
     void startOfConnection(int32_t channel);
@@ -43,21 +48,16 @@ public:
     [[nodiscard]] std::vector<std::filesystem::path> files() const;
     [[nodiscard]] clock::time_point startTime() const;
 
-    // One block of a + b, moved down as a whole just far enough that its highest sample fits.
-    [[nodiscard]] static std::vector<int16_t> mixBlock(std::span<const int16_t> a,
-                                                       std::span<const int16_t> b);
+    // One block of a + b into `block`, moved down as a whole just far enough that its highest sample fits.
+    static void mixBlock(std::span<const int16_t> a, std::span<const int16_t> b, std::span<int16_t> block);
 
 private:
-    struct ChannelBuffer {
-        std::vector<int16_t> samples;
-        clock::time_point arrival;
-    };
-    using queue = std::deque<ChannelBuffer>;
-
-    [[nodiscard]] std::vector<int16_t> takeSamples(int32_t channel, const uint8_t* bytes, size_t count);
-    void resynchronise(queue& other, clock::time_point now);
-    void mixWithQueue(std::vector<int16_t> samples, queue& own, queue& other, clock::time_point now);
-    void boundQueue(queue& own);
+    [[nodiscard]] static size_t indexOf(int32_t channel) { return channel != 0 ? 1 : 0; }
+    void receive(size_t index, size_t count, clock::time_point now);
+    void resynchronise(ChannelQueue& other, clock::time_point now);
+    [[nodiscard]] size_t mixWithPartner(std::span<const int16_t> fresh, ChannelQueue& other);
+    void boundQueue(ChannelQueue& own);
+    void outputOldest(ChannelQueue& channel);
     void output(std::span<const int16_t> samples);
     void writeQueued();
     void closeEncoder();
@@ -67,8 +67,8 @@ private:
     std::function<clock::time_point()> now_;
 
     mutable std::mutex mixing_;
-    std::array<queue, 2> queues_;
-    std::array<std::optional<uint8_t>, 2> oddByte_;
+    std::array<ChannelQueue, 2> channels_;
+    std::vector<int16_t> block_;
     bool encoding_ = false;
 
     mutable std::mutex encoderLock_;

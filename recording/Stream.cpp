@@ -81,7 +81,8 @@ void Stream::refuse(tcp::socket& accepted) {
 void Stream::readNext() {
     // The handler holds its connection, so a replaced connection's last completion still finds its socket.
     auto connection = connection_;
-    connection->async_read_some(asio::buffer(buffer_),
+    const std::span<uint8_t> room = mixer_->receiveBuffer(channel_, piecesPerRead * readSize);
+    connection->async_read_some(asio::buffer(room.data(), room.size()),
                                 [this, connection](const boost::system::error_code& error, size_t count) {
                                     if (connection == connection_)
                                         handleRead(error, count);
@@ -96,7 +97,7 @@ void Stream::handleRead(const boost::system::error_code& error, size_t count) {
         connection_.reset();
         return;
     }
-    mixer_->mix(channel_, buffer_.data(), count);
+    mixer_->received(channel_, count, readSize);
     readNext();
 }
 

@@ -3,7 +3,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -11,13 +10,16 @@ namespace recording {
 
 class Mixer;
 
-// The receiving end of one audio port: accepts Skype's connection on the loopback interface and hands
-// every read to the mixer under its channel (0 microphone, 1 output). A newer connection of our own user
-// replaces an older one; other users' connections are closed at once; a closed connection leaves the port
-// listening for the next.
+// The receiving end of one audio port: accepts Skype's connection on the loopback interface and reads
+// straight into the mixer's buffer of its channel (0 microphone, 1 output). A newer connection of our own
+// user replaces an older one; other users' connections are closed at once; a closed connection leaves the
+// port listening for the next.
 class Stream {
 public:
     static constexpr size_t readSize = 1600;
+    // When audio backs up, one read takes several pieces at once, sparing system calls; the mixer still
+    // gets them one piece of up to readSize bytes at a time.
+    static constexpr size_t piecesPerRead = 4;
 
     Stream(int32_t channel, boost::asio::io_context& io, std::shared_ptr<Mixer> mixer);
     Stream(const Stream&) = delete;
@@ -39,7 +41,6 @@ private:
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::ip::tcp::socket pending_;
     std::shared_ptr<boost::asio::ip::tcp::socket> connection_;
-    std::array<uint8_t, readSize> buffer_{};
 };
 
 } // namespace recording

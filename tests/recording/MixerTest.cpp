@@ -118,7 +118,9 @@ TEST_F(MixerTest, LoudBlocksShiftDownAsAWholeAndQuietBlocksStayPlain) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Mixer::mixBlock(row.a, row.b), row.expected);
+        std::vector<int16_t> block(row.a.size());
+        Mixer::mixBlock(row.a, row.b, block);
+        EXPECT_EQ(block, row.expected);
     }
 }
 
@@ -156,6 +158,17 @@ TEST_F(MixerTest, OddBytesJoinTheNextReadOfTheSameChannel) {
     const std::vector<uint8_t> output = {0x10, 0x00, 0x20, 0x00};
     mixer.mix(1, output.data(), output.size());
     EXPECT_THAT(audio.blocks, ElementsAre(ElementsAre(0x11), ElementsAre(0x0322)));
+}
+
+TEST_F(MixerTest, ASampleSplitAcrossTheStartStaysWhole) {
+    const std::vector<uint8_t> beforeStart = {0x01, 0x00, 0x02}; // dropped, but its last byte begins a sample
+    mixer.mix(0, beforeStart.data(), beforeStart.size());
+    mixer.start("call.mp3", 1, 0);
+    const std::vector<uint8_t> mic = {0x03, 0x04, 0x00};
+    mixer.mix(0, mic.data(), mic.size());
+    const std::vector<uint8_t> output = {0x10, 0x00, 0x20, 0x00};
+    mixer.mix(1, output.data(), output.size());
+    EXPECT_THAT(audio.blocks, ElementsAre(ElementsAre(0x0312, 0x0024)));
 }
 
 TEST_F(MixerTest, AStalledPartnerDoesNotLetTheQueueGrowWithoutBound) {

@@ -23,20 +23,22 @@ using asio::ip::tcp;
 using testing_support::other_user_outcome;
 using testing_support::waitFor;
 
-// Collects the mixed output, so a test can compare it with what it sent.
+// Collects the mixed output and the largest block, so a test can compare it with what it sent.
 class CollectingSink final : public AudioSink {
 public:
-    explicit CollectingSink(std::vector<int16_t>& samples, std::mutex& lock)
-        : samples_(samples), lock_(lock) {}
+    CollectingSink(std::vector<int16_t>& samples, size_t& largestBlock, std::mutex& lock)
+        : samples_(samples), largestBlock_(largestBlock), lock_(lock) {}
     void encode(std::span<const int16_t> samples) override {
         std::lock_guard guard(lock_);
         samples_.insert(samples_.end(), samples.begin(), samples.end());
+        largestBlock_ = std::max(largestBlock_, samples.size());
     }
     void close() override {}
     const std::vector<std::filesystem::path>& files() const override { return files_; }
 
 private:
     std::vector<int16_t>& samples_;
+    size_t& largestBlock_;
     std::mutex& lock_;
     std::vector<std::filesystem::path> files_;
 };
@@ -81,11 +83,13 @@ protected:
     testing_support::temp_dir folder;
     runtime::file_tracer logFile;
     std::vector<int16_t> mixed;
+    size_t largestBlock = 0;
     std::mutex lock;
-    std::shared_ptr<Mixer> mixer =
-        std::make_shared<Mixer>([this](const std::filesystem::path&, int32_t,
-                                       int32_t) { return std::make_unique<CollectingSink>(mixed, lock); },
-                                &Mixer::clock::now);
+    std::shared_ptr<Mixer> mixer = std::make_shared<Mixer>(
+        [this](const std::filesystem::path&, int32_t, int32_t) {
+            return std::make_unique<CollectingSink>(mixed, largestBlock, lock);
+        },
+        &Mixer::clock::now);
     asio::io_context io;
     asio::io_context clientIo;
     Stream mic{0, io, mixer};
@@ -121,6 +125,20 @@ TEST_F(StreamTest, OddSizedPiecesArriveWholeAndMixed) {
     micWriter.join();
     ASSERT_TRUE(waitFor([&] { return mixedCount() == 16000; }));
     std::lock_guard guard(lock);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        ASSERT_EQ(mixed[i], micSamples[i] + outputSamples[i]) << i;
+}
+
+TEST_F(StreamTest, AudioThatPiledUpIsMixedInPiecesOfAtMostOneReadSize) {
+    tcp::socket micClient = connect(mic.port());
+    tcp::socket outputClient = connect(output.port());
+    const auto micSamples = ramp(8000, 0);
+    const auto outputSamples = ramp(8000, 5);
+    send(micClient, micSamples, micSamples.size() * 2);
+    send(outputClient, outputSamples, outputSamples.size() * 2);
+    ASSERT_TRUE(waitFor([&] { return mixedCount() == 8000; }));
+    std::lock_guard guard(lock);
+    EXPECT_LE(largestBlock, Stream::readSize / 2);
     for (size_t i = 0; i < mixed.size(); ++i)
         ASSERT_EQ(mixed[i], micSamples[i] + outputSamples[i]) << i;
 }
