@@ -21,16 +21,19 @@ constexpr int32_t recordingIcons[] = {128, 129, 130, 129, 128};
 constexpr int32_t savingIcons[] = {115, 116, 123, 124, 125, 126, 122};
 constexpr int32_t idleIcons[] = {2};
 
-constexpr std::array<StateLook, 6> looks = {{
+constexpr std::array<StateLook, 7> looks = {{
     {disconnectedIcons, "No connection to Skype"},
     {disconnectedIcons, "No connection to Mail Server"},
     {recordingIcons, "Recording..."},
     {savingIcons, "Saving..."},
     {idleIcons, "Idle"},
     {idleIcons, "Idle"},
+    {idleIcons, "Transcribing\u2026"},
 }};
 
 constexpr int32_t savingState = 3;
+constexpr int32_t transcribingState = 6;
+constexpr int32_t idleState = 5;
 
 const StateLook& lookOf(int32_t state) {
     return looks.at(static_cast<size_t>(state));
@@ -76,6 +79,21 @@ void TrayIndicator::endSaving() {
     change([&] {
         if (savingCount_ > 0)
             --savingCount_;
+        update();
+    });
+}
+
+void TrayIndicator::beginTranscribing() {
+    change([&] {
+        ++transcribingCount_;
+        update();
+    });
+}
+
+void TrayIndicator::endTranscribing() {
+    change([&] {
+        if (transcribingCount_ > 0)
+            --transcribingCount_;
         update();
     });
 }
@@ -177,15 +195,19 @@ void TrayIndicator::update() {
     changed_ = true;
 }
 
-// The idle condition always holds, so some state always wins.
+// The conditions in priority order with their states; idle when none holds.
 int32_t TrayIndicator::computeState() const {
-    const std::array<bool, 5> conditions = {noSkype_, noMailServer_, recording_, savingCount_ > 0,
-                                            callActive_};
-    for (size_t index = 0; index < conditions.size(); ++index) {
-        if (conditions[index])
-            return static_cast<int32_t>(index);
+    const std::array<std::pair<bool, int32_t>, 6> conditions = {{{noSkype_, 0},
+                                                                 {noMailServer_, 1},
+                                                                 {recording_, 2},
+                                                                 {savingCount_ > 0, savingState},
+                                                                 {transcribingCount_ > 0, transcribingState},
+                                                                 {callActive_, 4}}};
+    for (const auto& [holds, state] : conditions) {
+        if (holds)
+            return state;
     }
-    return static_cast<int32_t>(conditions.size());
+    return idleState;
 }
 
 } // namespace core

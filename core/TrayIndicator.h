@@ -11,7 +11,8 @@ namespace core {
 
 // The program's state as the tray icon shows it. Workers feed conditions; the tray window polls
 // tick(), currentIcon() and tooltip(). The state is the number of the first condition that holds:
-// 0 no Skype connection, 1 no mail-server connection, 2 recording, 3 saving, 4 call in progress, 5 idle.
+// 0 no Skype connection, 1 no mail-server connection, 2 recording, 3 saving, 4 call in progress, 5 idle,
+// and 6 transcribing, which ranks after saving and before a call in progress.
 class TrayIndicator {
 public:
     TrayIndicator();
@@ -26,6 +27,9 @@ public:
     // Nested saves count; an unmatched end is ignored.
     void beginSaving();
     void endSaving();
+    // Nested like saving: one begin and one end per call transcribed.
+    void beginTranscribing();
+    void endTranscribing();
     void setCallActive(bool active);
     // Replaces the status text while saving, e.g. with a percentage; ignored in every other state.
     void setProgressText(const std::string& text);
@@ -57,6 +61,7 @@ private:
     bool noMailServer_ = true;
     bool recording_ = false;
     int32_t savingCount_ = 0;
+    int32_t transcribingCount_ = 0;
     bool callActive_ = false;
 
     int32_t state_ = 0;

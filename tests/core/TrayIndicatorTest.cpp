@@ -74,6 +74,35 @@ TEST_F(TrayIndicatorTest, StatesFollowTheFirstConditionThatHolds) {
     }
 }
 
+TEST_F(TrayIndicatorTest, TranscribingRanksBetweenSavingAndACallAndCountsLikeSaving) {
+    connectBoth();
+    using step = std::function<void(TrayIndicator&)>;
+    const struct {
+        const char* name;
+        step change;
+        int32_t state;
+        const char* status;
+    } rows[] = {
+        {"one call transcribed", [](TrayIndicator& t) { t.beginTranscribing(); }, 6, "Transcribing\u2026"},
+        {"it beats a call", [](TrayIndicator& t) { t.setCallActive(true); }, 6, "Transcribing\u2026"},
+        {"saving beats it", [](TrayIndicator& t) { t.beginSaving(); }, 3, "Saving..."},
+        {"after saving it shows again", [](TrayIndicator& t) { t.endSaving(); }, 6, "Transcribing\u2026"},
+        {"a second call", [](TrayIndicator& t) { t.beginTranscribing(); }, 6, "Transcribing\u2026"},
+        {"one of two done", [](TrayIndicator& t) { t.endTranscribing(); }, 6, "Transcribing\u2026"},
+        {"both done, the call remains", [](TrayIndicator& t) { t.endTranscribing(); }, 4, "Idle"},
+        {"an unmatched end", [](TrayIndicator& t) { t.endTranscribing(); }, 4, "Idle"},
+        {"counting starts at zero again", [](TrayIndicator& t) { t.beginTranscribing(); }, 6,
+         "Transcribing\u2026"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change(indicator);
+        EXPECT_EQ(indicator.state(), row.state);
+        EXPECT_EQ(indicator.currentIcon(), row.state == 3 ? 115 : 2);
+        EXPECT_EQ(indicator.tooltip(), tooltipFor(row.status));
+    }
+}
+
 TEST_F(TrayIndicatorTest, TheSavingCounterNeverDropsBelowZero) {
     connectBoth();
     indicator.beginSaving();
