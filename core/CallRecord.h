@@ -40,6 +40,10 @@ struct CallRecord {
     CallDirection direction = CallDirection::None;
     bool flagged = false;
     std::string folder; // empty means the provider's default calls folder
+    // What was said, per entry of the file list; an empty one, or none, means no transcript.
+    std::vector<std::string> transcripts;
+    // Set while the transcripts are being made, which the call's storage waits for.
+    std::atomic<bool> transcribing = false;
 
     [[nodiscard]] std::string durationText() const;
     [[nodiscard]] std::string startTimeText() const;
