@@ -59,6 +59,11 @@ std::string notesBlock(std::string_view notes) {
            htmlLines(notes) + "</font></b></td></tr></table><br>";
 }
 
+std::string transcriptBlock(std::string_view transcript) {
+    return "<table width=100% cellpadding=5><tr><td><font size=\"-1\"><b>Transcript:</b><br>" +
+           htmlLines(transcript) + "</font></td></tr></table><br>";
+}
+
 std::string messagesTable(const core::MessageList& messages, const core::Participants& participants,
                           const std::optional<TimeWindow>& window) {
     std::string html = "<table>";

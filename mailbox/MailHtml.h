@@ -24,6 +24,8 @@ struct TimeWindow {
                                             std::string_view durationText, std::string_view typeText);
 
 [[nodiscard]] std::string notesBlock(std::string_view notes);
+// What was said in the call, one line per phrase.
+[[nodiscard]] std::string transcriptBlock(std::string_view transcript);
 
 // One row per message, in order; with a window, only the messages inside it.
 [[nodiscard]] std::string messagesTable(const core::MessageList& messages,

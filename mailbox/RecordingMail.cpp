@@ -75,6 +75,8 @@ std::string RecordingMail::html(const RecordingFile& file) const {
         call_.participants, core::durationText(runtime::time_span(file.shownSeconds, 0)), typeText());
     if (!notes_.empty())
         html += notesBlock(notes_);
+    if (file.index < call_.transcripts.size() && !call_.transcripts[file.index].empty())
+        html += transcriptBlock(call_.transcripts[file.index]);
     if (call_.chat) {
         const TimeWindow window{file.start, file.start.add(runtime::time_span(file.shownSeconds, 0))};
         html += messagesTable(call_.chat->copyMessages(), call_.chat->copyParticipants(), window);

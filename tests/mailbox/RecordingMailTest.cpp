@@ -165,6 +165,27 @@ TEST_F(RecordingMailTest, HtmlShowsTheFileLengthTypeNotesAndTheChatOfTheFile) {
     EXPECT_THAT(mail().html(file), HasSubstr("<b>Type: Outgoing</b>"));
 }
 
+TEST_F(RecordingMailTest, EachFileShowsItsOwnTranscriptEscapedUnderTheCallDetails) {
+    call.notes = L"Budget";
+    call.chat = core::newChat();
+    call.chat->addMessage(core::newMessage({sampleSeconds, 0}, "hello", core::MessageDirection::Sent));
+    call.transcripts = {"[00:01] Me: <b>bold</b> & co\n[00:04] Anna: second", ""};
+    const RecordingFile first{0, "a.mp3", runtime::time(sampleSeconds, 0), 100, 100};
+    const RecordingFile second{1, "b.mp3", runtime::time(sampleSeconds + 100, 0), 100, 100};
+
+    const std::string html = mail().html(first);
+    const std::string transcript = "[00:01] Me: &lt;b&gt;bold&lt;/b&gt; &amp; co<br>[00:04] Anna: second";
+    EXPECT_THAT(html, HasSubstr(transcript));
+    EXPECT_THAT(html, Not(HasSubstr("<b>bold")));
+    const size_t at = html.find(transcript);
+    EXPECT_LT(html.find("Duration:"), at);
+    EXPECT_LT(html.find("Budget"), at);
+    EXPECT_GT(html.find(">hello<"), at);
+    EXPECT_THAT(mail().html(second), Not(HasSubstr("Transcript:")));
+    call.transcripts.clear();
+    EXPECT_THAT(mail().html(first), Not(HasSubstr("Transcript:")));
+}
+
 TEST_F(RecordingMailTest, SubjectsShowTheCallLengthAndThePart) {
     const struct {
         const char* name;
