@@ -19,7 +19,7 @@ public:
     static constexpr size_t readSize = 1600;
     // When audio backs up, one read takes several pieces at once, sparing system calls; the mixer still
     // gets them one piece of up to readSize bytes at a time.
-    static constexpr size_t piecesPerRead = 4;
+    static constexpr size_t piecesPerRead = 32;
 
     Stream(int32_t channel, boost::asio::io_context& io, std::shared_ptr<Mixer> mixer);
     Stream(const Stream&) = delete;
