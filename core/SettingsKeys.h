@@ -53,6 +53,8 @@ inline constexpr const char* showTrayIcon = "show_tray_icon";
 
 inline constexpr const char* advancedSection = "ADVANCED";
 inline constexpr const char* callNotes = "call_notes";
+// Recordings in stereo, the microphone left and the other side right; mono mixes them.
+inline constexpr const char* recordStereo = "record_stereo";
 inline constexpr const char* forwards = "forwards";
 inline constexpr const char* chatSavePeriod = "chat_save_period";
 // Seconds; when positive it replaces the chat_save_period choice, for short trials.

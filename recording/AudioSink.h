@@ -11,6 +11,7 @@ namespace recording {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
+    // Mono samples, or left/right pairs for a stereo sink.
     virtual void encode(std::span<const int16_t> samples) = 0;
     // Finishes the output; the sink takes no more samples afterwards.
     virtual void close() = 0;

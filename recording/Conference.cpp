@@ -137,7 +137,8 @@ std::vector<int32_t> Conference::startRecording() {
     startTime_ = runtime::time::now();
     firstPartner_ = {partnerText(*call), call->partnerDisplayName(), {}};
     nameOutputFile(folder());
-    recorder_.start(outputFile_, settings_.getQuality(), settings_.getMailServer().recordingLimit);
+    recorder_.start(outputFile_, settings_.getQuality(), settings_.getMailServer().recordingLimit,
+                    settings_.isRecordStereo());
     recording_ = true;
     core::TrayIndicator::instance().setRecording(true);
     runtime::logInfo("Recorder::Set Capture Ports: mic=%d out=%d", recorder_.micPort(),

@@ -24,8 +24,9 @@ namespace {
 
 } // namespace
 
-Encoder::Encoder(std::filesystem::path file, int32_t quality, int32_t sizeLimit)
-    : lame_(bitRate(quality)), buffer_(bufferSize), sizeLimit_(static_cast<uint32_t>(sizeLimit)) {
+Encoder::Encoder(std::filesystem::path file, int32_t quality, int32_t sizeLimit, int32_t channels)
+    : lame_(bitRate(quality, channels), channels), buffer_(bufferSize),
+      sizeLimit_(static_cast<uint32_t>(sizeLimit)) {
     open(file);
     files_.push_back(std::move(file));
 }
@@ -38,14 +39,14 @@ Encoder::~Encoder() {
     }
 }
 
-int32_t Encoder::bitRate(int32_t quality) {
+int32_t Encoder::bitRate(int32_t quality, int32_t channels) {
     switch (quality) {
     case 1:
-        return 32;
+        return 32 * channels;
     case 2:
-        return 48;
+        return 48 * channels;
     default:
-        return 24;
+        return 24 * channels;
     }
 }
 

@@ -25,11 +25,11 @@ size_t checkedLength(int result, std::span<uint8_t> out, const char* function) {
 
 } // namespace
 
-Lame::Lame(int32_t bitRateKbps) : flags_(lame_init()) {
+Lame::Lame(int32_t bitRateKbps, int32_t channels) : flags_(lame_init()), channels_(channels) {
     if (!flags_)
         throw runtime::pruntime_error("lame_init");
     try {
-        check(lame_set_num_channels(flags_, 1), "lame_set_num_channels");
+        check(lame_set_num_channels(flags_, channels), "lame_set_num_channels");
         check(lame_set_in_samplerate(flags_, sampleRate), "lame_set_in_samplerate");
         check(lame_set_out_samplerate(flags_, sampleRate), "lame_set_out_samplerate");
         check(lame_set_brate(flags_, bitRateKbps), "lame_set_brate");
@@ -46,13 +46,18 @@ Lame::~Lame() {
         lame_close(flags_);
 }
 
-Lame::Lame(Lame&& other) noexcept : flags_(std::exchange(other.flags_, nullptr)) {}
+Lame::Lame(Lame&& other) noexcept
+    : flags_(std::exchange(other.flags_, nullptr)), channels_(other.channels_) {}
 
 size_t Lame::encode(std::span<const int16_t> samples, std::span<uint8_t> out) {
-    // Mono: LAME reads the left channel only.
+    // Mono: LAME reads the left channel only. LAME does not write to the samples it is given.
     const int result =
-        lame_encode_buffer(flags_, samples.data(), samples.data(), static_cast<int>(samples.size()),
-                           out.data(), static_cast<int>(out.size()));
+        channels_ == 1
+            ? lame_encode_buffer(flags_, samples.data(), samples.data(), static_cast<int>(samples.size()),
+                                 out.data(), static_cast<int>(out.size()))
+            : lame_encode_buffer_interleaved(flags_, const_cast<int16_t*>(samples.data()),
+                                             static_cast<int>(samples.size() / 2), out.data(),
+                                             static_cast<int>(out.size()));
     return checkedLength(result, out, "lame_encode_buffer");
 }
 

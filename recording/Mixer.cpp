@@ -9,20 +9,20 @@
 namespace recording {
 
 Mixer::Mixer(std::function<clock::time_point()> now)
-    : Mixer([](const std::filesystem::path& file, int32_t quality,
-               int32_t sizeLimit) { return std::make_unique<Encoder>(file, quality, sizeLimit); },
+    : Mixer([](const std::filesystem::path& file, int32_t quality, int32_t sizeLimit,
+               bool stereo) { return std::make_unique<Encoder>(file, quality, sizeLimit, stereo ? 2 : 1); },
             std::move(now)) {}
 
 Mixer::Mixer(sink_factory factory, std::function<clock::time_point()> now)
     : factory_(std::move(factory)), now_(std::move(now)) {}
 
-void Mixer::start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit) {
+void Mixer::start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit, bool stereo) {
     runtime::logInfo("Mixer::start()");
     {
         std::lock_guard lock(mixing_);
         clearQueues();
     }
-    std::unique_ptr<AudioSink> replacement = factory_(file, quality, sizeLimit);
+    std::unique_ptr<AudioSink> replacement = factory_(file, quality, sizeLimit, stereo);
     {
         std::lock_guard lock(encoderLock_);
         files_.push_back(file);
@@ -31,6 +31,7 @@ void Mixer::start(const std::filesystem::path& file, int32_t quality, int32_t si
         startTime_ = now_();
     }
     std::lock_guard lock(mixing_);
+    stereo_ = stereo;
     encoding_ = true;
 }
 
@@ -60,9 +61,9 @@ Mixer::clock::time_point Mixer::startTime() const {
 
 // Audio that waited for its partner's goes out unmixed, oldest first: the partner sends nothing more.
 void Mixer::writeQueued() {
-    for (ChannelQueue& channel : channels_)
-        while (encoding_ && !channel.empty())
-            outputOldest(channel);
+    for (size_t index = 0; index < channels_.size(); ++index)
+        while (encoding_ && !channels_[index].empty())
+            outputOldest(index);
 }
 
 void Mixer::clearQueues() {
@@ -117,10 +118,10 @@ void Mixer::receive(size_t index, size_t count, clock::time_point now) {
     }
     if (other.empty()) {
         own.keep(fresh.size(), now);
-        boundQueue(own);
+        boundQueue(index);
     } else {
-        resynchronise(other, now);
-        own.keep(mixWithPartner(fresh, other), now);
+        resynchronise(1 - index, now);
+        own.keep(mixWithPartner(fresh, index, other), now);
     }
     if (!encoding_)
         clearQueues();
@@ -128,42 +129,84 @@ void Mixer::receive(size_t index, size_t count, clock::time_point now) {
 
 // A partner that fell behind by more than 100 ms no longer pairs with fresh audio: its stale pieces go out
 // on their own, oldest first, until one is left or the oldest is recent.
-void Mixer::resynchronise(ChannelQueue& other, clock::time_point now) {
+void Mixer::resynchronise(size_t index, clock::time_point now) {
+    const ChannelQueue& other = channels_[index];
     while (encoding_ && other.pieces() > 1 && now - other.oldestArrival() > unsyncAge) {
         runtime::logWarning("Mixer::mix(): unsync detected, queue size = %i",
                             static_cast<int>(other.pieces()));
-        outputOldest(other);
+        outputOldest(index);
     }
 }
 
-// Pairs the fresh samples with the partner's queued pieces, one block per piece; returns how many of the
-// fresh samples are left over for the partner's next read.
-size_t Mixer::mixWithPartner(std::span<const int16_t> fresh, ChannelQueue& other) {
+// Pairs the fresh samples of channel `index` with the partner's queued pieces, one block per piece; returns
+// how many of the fresh samples are left over for the partner's next read.
+size_t Mixer::mixWithPartner(std::span<const int16_t> fresh, size_t index, ChannelQueue& other) {
     while (encoding_ && !fresh.empty() && !other.empty()) {
-        const std::span<const int16_t> partner = other.oldest();
-        const size_t count = std::min(fresh.size(), partner.size());
-        if (block_.size() < count)
-            block_.resize(count);
-        const std::span<int16_t> block = std::span(block_).first(count);
-        mixBlock(fresh.first(count), partner.first(count), block);
-        output(block);
+        const size_t count = std::min(fresh.size(), other.oldest().size());
+        const std::span<const int16_t> partner = other.oldest().first(count);
+        if (index == 0)
+            outputPair(fresh.first(count), partner);
+        else
+            outputPair(partner, fresh.first(count));
         fresh = fresh.subspan(count);
         other.consume(count);
     }
     return fresh.size();
 }
 
-void Mixer::boundQueue(ChannelQueue& own) {
+void Mixer::boundQueue(size_t index) {
+    const ChannelQueue& own = channels_[index];
     while (encoding_ && own.queuedSamples() > maximumQueuedSamples && own.pieces() > 1) {
         runtime::logWarning("Mixer::mix(): unsync detected, queue size = %i", static_cast<int>(own.pieces()));
-        outputOldest(own);
+        outputOldest(index);
     }
 }
 
-void Mixer::outputOldest(ChannelQueue& channel) {
-    const std::span<const int16_t> piece = channel.oldest();
-    output(piece);
-    channel.consume(piece.size());
+void Mixer::outputOldest(size_t index) {
+    const std::span<const int16_t> piece = channels_[index].oldest();
+    outputAlone(index, piece);
+    channels_[index].consume(piece.size());
+}
+
+void Mixer::outputPair(std::span<const int16_t> mic, std::span<const int16_t> speaker) {
+    if (!stereo_) {
+        const std::span<int16_t> mixed = block(mic.size());
+        mixBlock(mic, speaker, mixed);
+        output(mixed);
+        return;
+    }
+    const std::span<int16_t> frames = block(2 * mic.size());
+    stereoBlock(mic, speaker, frames);
+    output(frames);
+}
+
+// In stereo, audio of one channel alone keeps its side and leaves the other silent.
+void Mixer::outputAlone(size_t index, std::span<const int16_t> samples) {
+    if (!stereo_) {
+        output(samples);
+        return;
+    }
+    const std::span<int16_t> frames = block(2 * samples.size());
+    if (index == 0)
+        stereoBlock(samples, {}, frames);
+    else
+        stereoBlock({}, samples, frames);
+    output(frames);
+}
+
+std::span<int16_t> Mixer::block(size_t samples) {
+    if (block_.size() < samples)
+        block_.resize(samples);
+    return std::span(block_).first(samples);
+}
+
+// Left/right pairs; an empty side is silence.
+void Mixer::stereoBlock(std::span<const int16_t> left, std::span<const int16_t> right,
+                        std::span<int16_t> frames) {
+    for (size_t i = 0; i < frames.size() / 2; ++i) {
+        frames[2 * i] = left.empty() ? int16_t{0} : left[i];
+        frames[2 * i + 1] = right.empty() ? int16_t{0} : right[i];
+    }
 }
 
 // Most blocks are quiet: the plain sum is written while the peak is found, and only a loud block is

@@ -15,13 +15,13 @@
 
 namespace recording {
 
-// Pairs the microphone (channel 0) and output (channel 1) streams sample by sample into one mono signal
-// for the MP3 encoder.
+// Pairs the microphone (channel 0) and output (channel 1) streams sample by sample for the MP3 encoder:
+// added into one mono signal, or side by side in stereo (microphone left, output right).
 class Mixer {
 public:
     using clock = ChannelQueue::clock;
-    using sink_factory = std::function<std::unique_ptr<AudioSink>(const std::filesystem::path& file,
-                                                                  int32_t quality, int32_t sizeLimit)>;
+    using sink_factory = std::function<std::unique_ptr<AudioSink>(
+        const std::filesystem::path& file, int32_t quality, int32_t sizeLimit, bool stereo)>;
 
     static constexpr auto unsyncAge = std::chrono::milliseconds(100);
     // A channel whose partner stalls queues at most this much before its oldest audio goes out unmixed.
@@ -32,7 +32,7 @@ public:
     Mixer(sink_factory factory, std::function<clock::time_point()> now);
 
     // Opens a new encoder on the file (replacing and closing a running one); its errors reach the caller.
-    void start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit);
+    void start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit, bool stereo = false);
     void stop();
     // Where a receiver reads the channel's raw little-endian PCM, up to `count` bytes; it stays valid
     // until the channel's next call, and `received` hands over what arrived there: `count` bytes that
@@ -54,10 +54,15 @@ public:
 private:
     [[nodiscard]] static size_t indexOf(int32_t channel) { return channel != 0 ? 1 : 0; }
     void receive(size_t index, size_t count, clock::time_point now);
-    void resynchronise(ChannelQueue& other, clock::time_point now);
-    [[nodiscard]] size_t mixWithPartner(std::span<const int16_t> fresh, ChannelQueue& other);
-    void boundQueue(ChannelQueue& own);
-    void outputOldest(ChannelQueue& channel);
+    void resynchronise(size_t index, clock::time_point now);
+    [[nodiscard]] size_t mixWithPartner(std::span<const int16_t> fresh, size_t index, ChannelQueue& other);
+    void boundQueue(size_t index);
+    void outputOldest(size_t index);
+    void outputPair(std::span<const int16_t> mic, std::span<const int16_t> speaker);
+    void outputAlone(size_t index, std::span<const int16_t> samples);
+    [[nodiscard]] std::span<int16_t> block(size_t samples);
+    static void stereoBlock(std::span<const int16_t> left, std::span<const int16_t> right,
+                            std::span<int16_t> frames);
     void output(std::span<const int16_t> samples);
     void writeQueued();
     void closeEncoder();
@@ -70,6 +75,7 @@ private:
     std::array<ChannelQueue, 2> channels_;
     std::vector<int16_t> block_;
     bool encoding_ = false;
+    bool stereo_ = false;
 
     mutable std::mutex encoderLock_;
     std::unique_ptr<AudioSink> encoder_;

@@ -15,17 +15,18 @@ Recorder::~Recorder() {
         stop();
 }
 
-void Recorder::start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit) {
+void Recorder::start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit, bool stereo) {
     file_ = file;
     quality_ = quality;
     sizeLimit_ = sizeLimit;
-    mixer_->start(file, quality, sizeLimit);
+    stereo_ = stereo;
+    mixer_->start(file, quality, sizeLimit, stereo);
     startTime_ = std::chrono::steady_clock::now();
     running_ = true;
 }
 
 void Recorder::restart() {
-    mixer_->start(file_, quality_, sizeLimit_);
+    mixer_->start(file_, quality_, sizeLimit_, stereo_);
 }
 
 void Recorder::stop() {

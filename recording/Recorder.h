@@ -23,7 +23,7 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    void start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit);
+    void start(const std::filesystem::path& file, int32_t quality, int32_t sizeLimit, bool stereo = false);
     // Starts the mixer over on the same file: audio received so far is dropped.
     void restart();
     void stop();
@@ -47,6 +47,7 @@ private:
     std::filesystem::path file_;
     int32_t quality_ = 0;
     int32_t sizeLimit_ = 0;
+    bool stereo_ = false;
 };
 
 } // namespace recording

@@ -83,6 +83,15 @@ void SkypeProperties::setQuality(int32_t quality) {
     markDirty();
 }
 
+bool SkypeProperties::isRecordStereo() {
+    return readBool(keys::advancedSection, keys::recordStereo, false);
+}
+
+void SkypeProperties::setRecordStereo(bool stereo) {
+    writeBool(keys::advancedSection, keys::recordStereo, stereo);
+    save();
+}
+
 bool SkypeProperties::isUsagePings() {
     return readBool(keys::otherSection, keys::usagePings, false);
 }

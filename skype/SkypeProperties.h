@@ -30,6 +30,9 @@ public:
     // The MP3 quality index (0 low, 1 medium, 2 high).
     [[nodiscard]] int32_t getQuality();
     void setQuality(int32_t quality);
+    // Stereo recordings (the microphone left, the other side right), off until chosen.
+    [[nodiscard]] bool isRecordStereo();
+    void setRecordStereo(bool stereo);
     // The recording rule of a person by Skype handle; an unknown stored value is no rule.
     [[nodiscard]] std::optional<RecordRule> getRecordRule(const std::string& handle);
     // Written at once; no rule removes the person's one.

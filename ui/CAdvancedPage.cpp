@@ -23,6 +23,7 @@ CAdvancedPage::CAdvancedPage(skype::SkypeExtPlugin& plugin)
     : plugin_(plugin), callNotes_(new QCheckBox(QStringLiteral("Ask me for adding call no&tes"))),
       chatSavePeriod_(new QComboBox), forwardsLabel_(new QLabel), forwards_(new QLineEdit),
       callFolder_(new QLineEdit), pickCallFolder_(new QPushButton(QStringLiteral("..."))),
+      recordStereo_(new QCheckBox(QStringLiteral("Record in st&ereo (my voice left, the other side right)"))),
       recordRules_(new QPushButton(QStringLiteral("&Contacts..."))) {
     setTitle(QStringLiteral("Advanced settings"));
     applyDialogLook(this);
@@ -42,6 +43,7 @@ void CAdvancedPage::buildControls() {
     forwards_->setObjectName(QStringLiteral("forwards"));
     callFolder_->setObjectName(QStringLiteral("callFolder"));
     pickCallFolder_->setObjectName(QStringLiteral("pickCallFolder"));
+    recordStereo_->setObjectName(QStringLiteral("recordStereo"));
     chatSavePeriod_->addItems(chatSavePeriodNames());
     forwards_->setPlaceholderText(QStringLiteral("Optional"));
     forwardsLabel_->setBuddy(forwards_);
@@ -67,6 +69,7 @@ void CAdvancedPage::buildControls() {
     layout->addWidget(forwards_);
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
+    layout->addWidget(recordStereo_);
     auto* rulesRow = new QHBoxLayout;
     rulesRow->addWidget(new QLabel(QStringLiteral("Recording rules for single people:")), 1);
     rulesRow->addWidget(recordRules_);
@@ -80,6 +83,7 @@ void CAdvancedPage::load() {
     chatSavePeriod_->setCurrentIndex(settings.getChatSavePeriod());
     forwards_->setText(QString::fromStdString(settings.getForwards()));
     callFolder_->setText(QString::fromStdString(settings.getCallFolder().string()));
+    recordStereo_->setChecked(static_cast<skype::SkypeProperties&>(settings).isRecordStereo());
 }
 
 void CAdvancedPage::initializePage() {
@@ -109,6 +113,7 @@ void CAdvancedPage::save() {
     settings.setForwards(forwards_->text().toStdString());
     settings.setChatSavePeriod(chatSavePeriod_->currentIndex());
     settings.setCallFolder(callFolder_->text().toStdString());
+    static_cast<skype::SkypeProperties&>(settings).setRecordStereo(recordStereo_->isChecked());
     plugin_.server().setChatActivePeriod(chatSavePeriod_->currentIndex());
 }
 

@@ -15,7 +15,7 @@ class SkypeExtPlugin;
 namespace ui {
 
 // "Advanced settings": call notes, how long a chat may idle before it is stored, forwarding addresses,
-// the folder of call recordings and the people's recording rules.
+// the folder of call recordings, stereo recording and the people's recording rules.
 class CAdvancedPage : public QWizardPage {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ private:
     QLineEdit* forwards_;
     QLineEdit* callFolder_;
     QPushButton* pickCallFolder_;
+    QCheckBox* recordStereo_;
     QPushButton* recordRules_;
 };
 

@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <string>
 #include <vector>
 
 // Skype's side of a recorder's audio ports, and an independent decoder for what was recorded.
@@ -61,13 +64,44 @@ inline recording::Mixer::clock::time_point frozenClock() {
     return recording::Mixer::clock::time_point{};
 }
 
-// What mpg123, an independent decoder, gets out of the file.
-inline std::vector<int16_t> decode(const std::filesystem::path& file) {
-    const auto decoded = testing_support::runProcess({"mpg123", "-q", "-s", "--mono", file.string()});
+// What mpg123, an independent decoder, gets out of the file: mono, or left/right pairs as recorded.
+inline std::vector<int16_t> decode(const std::filesystem::path& file, bool asRecorded = false) {
+    std::vector<std::string> command = {"mpg123", "-q", "-s", "--mono", file.string()};
+    if (asRecorded)
+        command.erase(command.begin() + 3);
+    const auto decoded = testing_support::runProcess(command);
     EXPECT_EQ(decoded.exitCode, 0) << file;
     std::vector<int16_t> samples(decoded.output.size() / 2);
     std::memcpy(samples.data(), decoded.output.data(), samples.size() * 2);
     return samples;
+}
+
+inline std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(input), {}};
+}
+
+// One side of left/right pairs.
+inline std::vector<int16_t> side(std::span<const int16_t> frames, size_t which) {
+    std::vector<int16_t> samples;
+    for (size_t i = which; i < frames.size(); i += 2)
+        samples.push_back(frames[i]);
+    return samples;
+}
+
+// The amplitude of one frequency in 16 kHz samples (Goertzel), in sample units.
+inline double toneLevel(std::span<const int16_t> samples, double frequency) {
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / 16000);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (const int16_t sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
 }
 
 inline int peakOf(std::span<const int16_t> samples) {

@@ -8,6 +8,7 @@
 #include "skype/ProductTexts.h"
 #include "skype/SkypeProperties.h"
 
+#include "tests/recording/AudioPeers.h"
 #include "tests/recording/CallRecordingManagerRig.h"
 
 #include <gmock/gmock.h>
@@ -69,6 +70,26 @@ TEST_F(CallRecordingManagerTest, ACallInProgressIsRecordedIntoADecodableMp3AndAC
     for (const auto* line : {"I call 5 started", "I conference opened, id: 5, type: 1", "I call 5 finished",
                              "I conference closed, id: 5"})
         EXPECT_TRUE(log.contains(line)) << line;
+}
+
+TEST_F(CallRecordingManagerTest, WithStereoChosenMyVoiceIsLeftAndTheOtherSideRight) {
+    settings.setRecordStereo(true);
+    client.skype.setCallAudio(5, sim::AudioChannelKind::Microphone,
+                              fastTone(440, std::chrono::seconds(2), {640}));
+    client.skype.setCallAudio(5, sim::AudioChannelKind::Output,
+                              fastTone(660, std::chrono::seconds(2), {640}));
+    manager.OnCallStarted(5);
+    const auto file = recordingConference()->outputFile();
+    awaitWholeSignal(5);
+    endAudio(5);
+    manager.OnCallFinished(5);
+
+    const auto frames = decode(file, true);
+    EXPECT_NEAR(static_cast<double>(frames.size()), 2 * 2.0 * samplesPerSecond, samplesPerSecond);
+    const auto left = side(frames, 0);
+    const auto right = side(frames, 1);
+    EXPECT_GT(toneLevel(left, 440), 10 * toneLevel(left, 660));
+    EXPECT_GT(toneLevel(right, 660), 10 * toneLevel(right, 440));
 }
 
 TEST_F(CallRecordingManagerTest, ASecondCallJoinsTheConferenceAndItsEndDoesNotCloseIt) {

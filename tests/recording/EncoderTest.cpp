@@ -41,11 +41,11 @@ void encodeInPieces(Encoder& encoder, const std::vector<int16_t>& samples, size_
         encoder.encode(std::span(samples).subspan(at, std::min(piece, samples.size() - at)));
 }
 
-uint8_t bitRateIndex(const std::filesystem::path& file) {
+std::vector<uint8_t> firstFrameHeader(const std::filesystem::path& file) {
     std::ifstream input(file, std::ios::binary);
     std::vector<uint8_t> header(4);
     input.read(reinterpret_cast<char*>(header.data()), 4);
-    return header[2] >> 4;
+    return header;
 }
 
 TEST(EncoderTest, WritesAnMp3ThatDecodesToTheSameLength) {
@@ -61,19 +61,26 @@ TEST(EncoderTest, WritesAnMp3ThatDecodesToTheSameLength) {
     EXPECT_EQ(mp3_duration(file), 5);
 }
 
-TEST(EncoderTest, QualityChoosesTheConstantBitRate) {
+// Stereo doubles the rate, so each side keeps the quality chosen.
+TEST(EncoderTest, QualityAndChannelsChooseTheConstantBitRate) {
     const struct {
         int32_t quality;
+        int32_t channels;
         uint8_t index; // MPEG-2 Layer III bit-rate index
-    } rows[] = {{0, 3 /* 24 kbit/s */}, {1, 4 /* 32 */}, {2, 6 /* 48 */}, {7, 3 /* 24 */}};
+    } rows[] = {{0, 1, 3 /* 24 kbit/s */}, {1, 1, 4 /* 32 */}, {2, 1, 6 /* 48 */}, {7, 1, 3 /* 24 */},
+                {0, 2, 6 /* 48 */},        {1, 2, 8 /* 64 */}, {2, 2, 10 /* 96 */}};
     testing_support::temp_dir folder;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.quality);
-        const auto file = folder / ("q" + std::to_string(row.quality) + ".mp3");
-        Encoder encoder(file, row.quality, 0);
+        SCOPED_TRACE(std::to_string(row.quality) + " with " + std::to_string(row.channels));
+        const auto file =
+            folder / ("q" + std::to_string(row.quality) + std::to_string(row.channels) + ".mp3");
+        Encoder encoder(file, row.quality, 0, row.channels);
         encodeInPieces(encoder, tone(1.0));
         encoder.close();
-        EXPECT_EQ(bitRateIndex(file), row.index);
+        const auto header = firstFrameHeader(file);
+        EXPECT_EQ(header[2] >> 4, row.index);
+        const int mono = 3; // the channel mode in the header's top two bits of its fourth byte
+        EXPECT_EQ(header[3] >> 6 == mono, row.channels == 1);
     }
 }
 

@@ -42,8 +42,8 @@ private:
 class MixerTest : public testing::Test {
 protected:
     MixerTest()
-        : mixer([this](const std::filesystem::path& file, int32_t,
-                       int32_t) { return std::make_unique<CapturingSink>(audio, file); },
+        : mixer([this](const std::filesystem::path& file, int32_t, int32_t,
+                       bool) { return std::make_unique<CapturingSink>(audio, file); },
                 [this] { return now; }) {
         logFile.lineFormat().setFlags(0);
         EXPECT_TRUE(logFile.open(logFolder / "mixer.log"));
@@ -122,6 +122,18 @@ TEST_F(MixerTest, LoudBlocksShiftDownAsAWholeAndQuietBlocksStayPlain) {
         Mixer::mixBlock(row.a, row.b, block);
         EXPECT_EQ(block, row.expected);
     }
+}
+
+// Pairs sit side by side unsummed; audio of one channel alone keeps its side, the other one silent.
+TEST_F(MixerTest, StereoPutsTheMicrophoneLeftAndTheOtherSideRight) {
+    mixer.start("call.mp3", 1, 0, true);
+    deliver(1, {30000, -5}); // t = 0
+    advance(150);
+    deliver(1, {7});
+    deliver(0, {30000, 2, 3}); // the output's first piece is stale by now
+    mixer.stop();
+    EXPECT_THAT(audio.blocks,
+                ElementsAre(ElementsAre(0, 30000, 0, -5), ElementsAre(30000, 7), ElementsAre(2, 0, 3, 0)));
 }
 
 TEST_F(MixerTest, StalePiecesOfALaggingPartnerGoOutUnmixed) {

@@ -1,4 +1,5 @@
 #include "recording/Recorder.h"
+#include "recording/Encoder.h"
 #include "recording/mp3_duration.h"
 
 #include "tests/recording/AudioPeers.h"
@@ -36,6 +37,53 @@ TEST(RecorderTest, RecordsBothChannelsIntoADecodableMp3) {
 
     EXPECT_NEAR(static_cast<double>(decode(file).size()), samples, 0.25 * 16000); // encoder delay and padding
     EXPECT_EQ(mp3_duration(file), 4);
+}
+
+// Four seconds of my 440 Hz tone and the other side's 660 Hz one, recorded in mono or stereo.
+std::filesystem::path recordTones(const testing_support::temp_dir& folder, bool stereo) {
+    const auto file = folder / (stereo ? "stereo.mp3" : "mono.mp3");
+    Recorder recorder(&frozenClock);
+    recorder.start(file, 1, 20971519, stereo);
+    std::thread mic([&] { stream(recorder.micPort(), tone(4 * 16000, 440)); });
+    std::thread output([&] { stream(recorder.outputPort(), tone(4 * 16000, 660)); });
+    mic.join();
+    output.join();
+    recorder.stop();
+    return file;
+}
+
+TEST(RecorderTest, StereoHasMyVoiceOnlyOnTheLeftAndTheOtherSideOnlyOnTheRight) {
+    testing_support::temp_dir folder;
+    const auto file = recordTones(folder, true);
+    const auto frames = decode(file, true);
+    ASSERT_NEAR(static_cast<double>(frames.size()), 2 * 4 * 16000, 2 * 0.25 * 16000) << "two channels";
+    const auto left = side(frames, 0);
+    const auto right = side(frames, 1);
+    EXPECT_GT(toneLevel(left, 440), 4000);
+    EXPECT_LT(toneLevel(left, 660), 60);
+    EXPECT_GT(toneLevel(right, 660), 4000);
+    EXPECT_LT(toneLevel(right, 440), 60);
+    EXPECT_EQ(mp3_duration(file), 4) << "twice the mono bit rate, read from the frames";
+}
+
+// Off, the recording is the mono file it always was: byte for byte what the encoder makes of the sum.
+TEST(RecorderTest, MonoIsTheEncodedSumOfBothChannels) {
+    testing_support::temp_dir folder;
+    const auto file = recordTones(folder, false);
+    const auto mic = tone(4 * 16000, 440);
+    const auto output = tone(4 * 16000, 660);
+    std::vector<int16_t> sum(mic.size());
+    for (size_t i = 0; i < sum.size(); ++i)
+        sum[i] = static_cast<int16_t>(mic[i] + output[i]);
+    const auto expected = folder / "expected.mp3";
+    {
+        Encoder encoder(expected, 1, 20971519);
+        encoder.encode(sum);
+    }
+    EXPECT_EQ(bytesOf(file), bytesOf(expected));
+    const auto decoded = decode(file, true);
+    EXPECT_GT(toneLevel(decoded, 440), 4000) << "one channel holding both";
+    EXPECT_GT(toneLevel(decoded, 660), 4000);
 }
 
 TEST(RecorderTest, AnotherUsersConnectionIsRefusedAndTheCallGoesOnRecording) {

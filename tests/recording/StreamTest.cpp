@@ -86,7 +86,7 @@ protected:
     size_t largestBlock = 0;
     std::mutex lock;
     std::shared_ptr<Mixer> mixer = std::make_shared<Mixer>(
-        [this](const std::filesystem::path&, int32_t, int32_t) {
+        [this](const std::filesystem::path&, int32_t, int32_t, bool) {
             return std::make_unique<CollectingSink>(mixed, largestBlock, lock);
         },
         &Mixer::clock::now);

@@ -75,6 +75,11 @@ TEST_F(CAdvancedPageTest, TheChosenCallFolderAndTheOtherChoicesAreStored) {
     EXPECT_EQ(pickerTitle.toStdString(), "Pick a Call Folder");
     find<QLineEdit>("forwards").setText(QStringLiteral("boss@example.com"));
     find<QCheckBox>("callNotes").setChecked(false);
+    auto& stereo = find<QCheckBox>("recordStereo");
+    EXPECT_FALSE(stereo.isChecked()) << "mono until chosen";
+    EXPECT_EQ(stereo.text().remove(u'&').toStdString(),
+              "Record in stereo (my voice left, the other side right)");
+    stereo.setChecked(true);
     next();
     closeWizard();
 
@@ -82,28 +87,32 @@ TEST_F(CAdvancedPageTest, TheChosenCallFolderAndTheOtherChoicesAreStored) {
     EXPECT_EQ(stored.getCallFolder(), chosen);
     EXPECT_EQ(stored.getForwards(), "boss@example.com");
     EXPECT_FALSE(stored.isCallNotes());
+    EXPECT_TRUE(stored.isRecordStereo());
 }
 
 // What the user typed counts only once they go on or finish: Qt also cleans a page up on Cancel.
 TEST_F(CAdvancedPageTest, CancelKeepsTheStoredValuesAndBackKeepsTheTypedOnesForLater) {
-    writeSettings("[ADVANCED]\nforwards=old@example.com\ncall_notes=true\n");
+    writeSettings("[ADVANCED]\nforwards=old@example.com\ncall_notes=true\nrecord_stereo=true\n");
     openWizard(COptionsWizard::generalPage);
     next();
     ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
     find<QLineEdit>("forwards").setText(QStringLiteral("typed@example.com"));
     find<QCheckBox>("callNotes").setChecked(false);
+    find<QCheckBox>("recordStereo").setChecked(false);
     wizard->back();
     ASSERT_EQ(wizard->currentId(), COptionsWizard::generalPage);
     EXPECT_EQ(plugin->properties().getForwards(), "old@example.com") << "Back stores nothing";
     next();
     ASSERT_EQ(wizard->currentId(), COptionsWizard::advancedPage);
     EXPECT_EQ(find<QLineEdit>("forwards").text().toStdString(), "typed@example.com") << "still shown";
+    EXPECT_FALSE(find<QCheckBox>("recordStereo").isChecked()) << "still shown";
     wizard->reject();
     closeWizard();
 
     skype::SkypeProperties stored(settingsPath.string());
     EXPECT_EQ(stored.getForwards(), "old@example.com");
     EXPECT_TRUE(stored.isCallNotes());
+    EXPECT_TRUE(stored.isRecordStereo());
 }
 
 // The list works on the settings of its own OK, whatever becomes of the page.
