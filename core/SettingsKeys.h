@@ -59,6 +59,11 @@ inline constexpr const char* forwards = "forwards";
 inline constexpr const char* chatSavePeriod = "chat_save_period";
 // Seconds; when positive it replaces the chat_save_period choice, for short trials.
 inline constexpr const char* chatActiveSeconds = "chat_active_seconds";
+// Local speech recognition of recorded calls: the switch, the longest call transcribed in seconds, and the
+// folder of the speech model.
+inline constexpr const char* transcribeCalls = "transcribe_calls";
+inline constexpr const char* transcribeLimitSeconds = "transcribe_limit_seconds";
+inline constexpr const char* transcribeModel = "transcribe_model";
 
 inline constexpr const char* configurationSection = "CONFIGURATION";
 inline constexpr const char* configured = "configured";

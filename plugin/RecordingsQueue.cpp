@@ -17,7 +17,7 @@ void RecordingsQueue::handleOldest(const Handler& store, const Handler& ask) {
     const RecordingDecision decision = call->recordingDecision;
     if (decision == RecordingDecision::Undecided) {
         ask(call);
-    } else if (decision != RecordingDecision::Asking) {
+    } else if (decision != RecordingDecision::Asking && !call->transcribing) {
         store(call);
         calls_.pop_front();
     }

@@ -18,7 +18,8 @@ public:
     void add(core::CallRecordPtr call);
 
     // Looks at the oldest record: a decided one is handed to store and leaves; an undecided one is handed
-    // to ask, which starts asking the user; one being asked about stays and holds back those behind it.
+    // to ask, which starts asking the user; one being asked about stays and holds back those behind it, as
+    // does a decided one whose transcript is still being made.
     void handleOldest(const Handler& store, const Handler& ask);
 
     [[nodiscard]] size_t size() const;

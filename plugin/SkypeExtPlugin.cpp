@@ -9,6 +9,7 @@
 #include "plugin/SkypeHistory.h"
 #include "plugin/SkypeHook.h"
 #include "recording/RecordingTags.h"
+#include "recording/Transcriber.h"
 #include "runtime/log.h"
 #include "runtime/product.h"
 #include "skype/SkypeProperties.h"
@@ -50,7 +51,8 @@ std::string menuIconPath() {
 
 SkypeExtPlugin::SkypeExtPlugin(const std::string& settingsPath, SkypeApiTimings timings,
                                core::ApiGuard::Clock clock)
-    : Plugin(pluginName, settingsPath), timings_(timings), apiGuard_(std::move(clock)) {
+    : Plugin(pluginName, settingsPath), timings_(timings), apiGuard_(std::move(clock)),
+      transcriber_(std::make_unique<recording::Transcriber>(core::TrayIndicator::instance())) {
     runtime::logInfo("%s version: %s", runtime::product::name, runtime::product::version);
     runtime::logInfo("SkypeExtPlugin::ctor()");
 }
@@ -71,6 +73,7 @@ void SkypeExtPlugin::stop() {
         if (worker_)
             worker_->stop();
         cancelRecordingsTimer(); // a call recorded while the worker stopped may have started it again
+        transcriber_->stop();
         Plugin::stop();
         worker_.reset();
     } catch (...) {
@@ -201,6 +204,7 @@ void SkypeExtPlugin::onChatOpened(const std::string&) {}
 
 // The recordings are looked at only while some wait, so that a plugin at rest wakes nobody.
 void SkypeExtPlugin::onCallRecorded(const core::CallRecordPtr& call) {
+    transcribe(call);
     recordings_.add(call);
     std::scoped_lock lock(recordingsTimerLock_);
     if (!recordingsTimer_.isActive())
@@ -240,6 +244,13 @@ void SkypeExtPlugin::keepRecordingDetails(const core::CallRecord& call) {
     } catch (const std::exception& error) {
         runtime::logWarning("SkypeExtPlugin::keepRecordingDetails() %s", error.what());
     }
+}
+
+// Off unless chosen; the call's storage waits for its transcript.
+void SkypeExtPlugin::transcribe(const core::CallRecordPtr& call) {
+    SkypeProperties* settings = settings_.load();
+    if (settings && settings->isTranscribeCalls())
+        transcriber_->add(call, {settings->getTranscribeModel(), settings->getTranscribeLimitSeconds(), {}});
 }
 
 void SkypeExtPlugin::handleRecordings() {

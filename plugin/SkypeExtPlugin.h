@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace recording {
+class Transcriber;
+}
+
 namespace skype {
 
 class SkypeApi;
@@ -82,6 +86,7 @@ private:
     void handleRecordings();
     void cancelRecordingsTimer();
     void keepRecordingDetails(const core::CallRecord& call);
+    void transcribe(const core::CallRecordPtr& call);
     // Calls the tray window's observer, when the GUI bridge and an observer exist.
     template <class Call> void notifyObserver(Call call);
 
@@ -93,6 +98,7 @@ private:
     std::atomic<SkypeProperties*> settings_ = nullptr;
     core::ApiGuard apiGuard_;
     RecordingsQueue recordings_;
+    std::unique_ptr<recording::Transcriber> transcriber_;
     std::mutex recordingsTimerLock_; // guards the timer; let go before stop() waits for a call under way
     runtime::timer_registration recordingsTimer_;
 };

@@ -13,6 +13,9 @@ namespace keys = core::settings_keys;
 
 namespace {
 
+constexpr int32_t defaultTranscribeLimitSeconds = 2 * 60 * 60;
+constexpr const char* defaultTranscribeModel = "/usr/share/pocketsphinx/model/en-us";
+
 // A handle may hold what an INI key cannot ("=", "[", ";", blanks), so keys are URL-encoded.
 std::string ruleKey(const std::string& handle) {
     return runtime::urlEncode(handle);
@@ -108,6 +111,19 @@ bool SkypeProperties::isRegisterAddress() {
 void SkypeProperties::setRegisterAddress(bool allowed) {
     writeBool(keys::loginSection, keys::registerAddress, allowed);
     save();
+}
+
+bool SkypeProperties::isTranscribeCalls() {
+    return readBool(keys::advancedSection, keys::transcribeCalls, false);
+}
+
+int32_t SkypeProperties::getTranscribeLimitSeconds() {
+    return readInt(keys::advancedSection, keys::transcribeLimitSeconds, defaultTranscribeLimitSeconds);
+}
+
+std::string SkypeProperties::getTranscribeModel() {
+    const std::string model = readText(keys::advancedSection, keys::transcribeModel);
+    return model.empty() ? defaultTranscribeModel : model;
 }
 
 std::optional<RecordRule> SkypeProperties::getRecordRule(const std::string& handle) {

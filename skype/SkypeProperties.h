@@ -45,6 +45,11 @@ public:
     void setUsagePings(bool allowed);
     [[nodiscard]] bool isRegisterAddress();
     void setRegisterAddress(bool allowed);
+    // Whether recorded calls get a transcript, off until chosen; calls longer than the limit get none.
+    [[nodiscard]] bool isTranscribeCalls();
+    [[nodiscard]] int32_t getTranscribeLimitSeconds();
+    // The folder of the speech model.
+    [[nodiscard]] std::string getTranscribeModel();
 };
 
 } // namespace skype

@@ -92,5 +92,23 @@ TEST(RecordingsQueueTest, ARecordBeingAskedAboutHoldsBackTheOnesBehindIt) {
     EXPECT_THAT(ticks.notes(), ElementsAre("ask 1", "store 1", "store 2"));
 }
 
+TEST(RecordingsQueueTest, ARecordIsAskedAboutWhileItsTranscriptIsMadeButStoredOnlyAfterIt) {
+    RecordingsQueue queue;
+    const core::CallRecordPtr first = call(1, RecordingDecision::Undecided);
+    first->transcribing = true;
+    queue.add(first);
+    queue.add(call(2, RecordingDecision::Store));
+    Ticks ticks(queue);
+    ticks.run(1);
+    first->recordingDecision = RecordingDecision::Store;
+    ticks.run(3);
+    EXPECT_THAT(ticks.notes(), ElementsAre("ask 1"));
+    EXPECT_EQ(queue.size(), 2u);
+
+    first->transcribing = false;
+    ticks.run(2);
+    EXPECT_THAT(ticks.notes(), ElementsAre("ask 1", "store 1", "store 2"));
+}
+
 } // namespace
 } // namespace skype

@@ -110,8 +110,8 @@ class TranscriptTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<testing_support::temp_dir>();
-        testing_support::writeSpokenCall(monoCall(), false, conversation);
-        testing_support::writeSpokenCall(stereoCall(), true, conversation);
+        testing_support::writeSpokenCall(monoCall(), testing_support::SpokenForm::MonoMp3, conversation);
+        testing_support::writeSpokenCall(stereoCall(), testing_support::SpokenForm::StereoMp3, conversation);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 

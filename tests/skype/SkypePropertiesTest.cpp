@@ -37,6 +37,9 @@ TEST_F(SkypePropertiesTest, AFreshFileGivesTheSkypeDefaults) {
     EXPECT_TRUE(settings.isRecordLocally());
     EXPECT_TRUE(settings.isShowTrayIcon());
     EXPECT_EQ(settings.getQuality(), 1);
+    EXPECT_FALSE(settings.isTranscribeCalls());
+    EXPECT_EQ(settings.getTranscribeLimitSeconds(), 2 * 60 * 60);
+    EXPECT_EQ(settings.getTranscribeModel(), "/usr/share/pocketsphinx/model/en-us");
 }
 
 TEST_F(SkypePropertiesTest, ReadingTheDefaultsWritesNothing) {
@@ -71,6 +74,14 @@ TEST_F(SkypePropertiesTest, StoredValuesAreRead) {
          [](SkypeProperties& s) { return s.getQuality() == 1; }},
         {"damaged quality is the default", "[CALL_HISTORY]\nquality=best\n",
          [](SkypeProperties& s) { return s.getQuality() == 1; }},
+        {"transcripts on, limited to an hour, with a model of the user's",
+         "[ADVANCED]\ntranscribe_calls=true\ntranscribe_limit_seconds=3600\ntranscribe_model=/opt/model\n",
+         [](SkypeProperties& s) {
+             return s.isTranscribeCalls() && s.getTranscribeLimitSeconds() == 3600 &&
+                    s.getTranscribeModel() == "/opt/model";
+         }},
+        {"an empty model is the default", "[ADVANCED]\ntranscribe_model=\n",
+         [](SkypeProperties& s) { return s.getTranscribeModel() == "/usr/share/pocketsphinx/model/en-us"; }},
         {"keys of another section do not count", "[OTHER]\nquality=0\nrecord_locally=false\n",
          [](SkypeProperties& s) { return s.getQuality() == 1 && s.isRecordLocally(); }},
     };

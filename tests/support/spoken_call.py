@@ -1,10 +1,11 @@
 """Writes an MP3 of a call spoken by espeak-ng and encoded by LAME.
 
-usage: spoken_call.py OUT.mp3 mono|stereo SIDE:TEXT...
+usage: spoken_call.py OUT mono|stereo|me|other SIDE:TEXT...
 
 SIDE is "me" (the microphone, left channel) or "other" (right channel); the sentences follow each other
 with a second's pause in between. Mono mixes both sides into one channel. The MP3 is 16 kHz, as a
-recording is.
+recording is. The modes "me" and "other" write that side alone as the messenger streams it: a 16 kHz mono
+WAV file, decoded by LAME again.
 """
 import array
 import os
@@ -45,6 +46,8 @@ def main():
             quiet.extend(hiss(pause + len(samples)))
         if mode == "mono":
             frames, channels = array.array("h", (a + b for a, b in zip(left, right))), 1
+        elif mode in ("me", "other"):
+            frames, channels = (left if mode == "me" else right), 1
         else:
             frames, channels = array.array("h", (s for pair in zip(left, right) for s in pair)), 2
         wav = os.path.join(folder, "call.wav")
@@ -53,8 +56,11 @@ def main():
             call.setsampwidth(2)
             call.setframerate(rate)
             call.writeframes(frames.tobytes())
+        mp3 = os.path.join(folder, "call.mp3") if mode in ("me", "other") else out
         subprocess.run(["lame", "--quiet", "-m", "m" if channels == 1 else "s", "--resample", "16",
-                        "-b", "128", wav, out], check=True)
+                        "-b", "128", wav, mp3], check=True)
+        if mp3 != out:
+            subprocess.run(["lame", "--quiet", "--decode", mp3, out], check=True)
 
 
 if __name__ == "__main__":
