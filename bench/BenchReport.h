@@ -59,10 +59,14 @@ public:
             met = met && within(median(ours_), *goal_.limit);
             limit = " and ours " + sign() + " " + number(*goal_.limit) + " " + unit_;
         }
-        std::printf("%s: ours %s, %s %s, ratio %s, goal %s %.2f%s: %s\n", name_.c_str(),
-                    figure(ours_, unit_).c_str(), peer_.c_str(), figure(peers_, unit_).c_str(),
-                    figure(ratios_, {}).c_str(), sign().c_str(), goal_.ratio, limit.c_str(),
+        std::printf("%s, goal %s %.2f%s: %s\n", figures().c_str(), sign().c_str(), goal_.ratio, limit.c_str(),
                     met ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+
+    // The same line for a figure that has no goal yet, ending after the ratio.
+    void reportWithoutGoal() const {
+        std::printf("%s\n", figures().c_str());
         std::fflush(stdout);
     }
 
@@ -70,6 +74,11 @@ public:
     [[nodiscard]] const std::vector<double>& ours() const { return ours_; }
 
 private:
+    // "name: ours X unit (min-max), peer Y unit (min-max), ratio R (min-max)".
+    [[nodiscard]] std::string figures() const {
+        return name_ + ": ours " + figure(ours_, unit_) + ", " + peer_ + " " + figure(peers_, unit_) +
+               ", ratio " + figure(ratios_, {});
+    }
     [[nodiscard]] static double median(std::vector<double> values) {
         std::sort(values.begin(), values.end());
         const size_t middle = values.size() / 2;
