@@ -22,7 +22,7 @@ namespace {
 
 // The account's address book from the provider, signed in as the settings say.
 ui::ContactLoader contactLoader(core::Plugin& plugin) {
-    return [&plugin](const std::atomic<bool>& cancelled) {
+    return [&plugin](const std::stop_token& cancelled) {
         auto& settings = dynamic_cast<core::IniProperties&>(plugin.properties());
         const core::LoginData login = settings.getLogin();
         web::google_contact_options options = web::readGoogleContactOptions(settings);

@@ -41,9 +41,7 @@ CContactsDlg::CContactsDlg(ContactLoader contacts, QWidget* owner)
     layout->addWidget(buttons);
 }
 
-CContactsDlg::~CContactsDlg() {
-    cancelled_ = true;
-}
+CContactsDlg::~CContactsDlg() = default;
 
 QString CContactsDlg::result() const {
     return result_;
@@ -58,9 +56,9 @@ void CContactsDlg::showEvent(QShowEvent* event) {
 }
 
 void CContactsDlg::done(int result) {
-    cancelled_ = true;
+    download_.request_stop();
     try {
-        // The loader checks the flag between pages, so this waits for the page in hand at most.
+        // The stop ends the transfer under way, so this does not wait for the server.
         if (download_.joinable())
             download_.join();
     } catch (...) {
@@ -78,14 +76,16 @@ void CContactsDlg::startDownload() {
     contacts_.clear();
     list_->clear();
     progress_->show();
-    cancelled_ = false;
-    download_ = std::jthread([this] { download(); });
+    download_ = std::jthread([this](const std::stop_token& stop) { download(stop); });
 }
 
-void CContactsDlg::download() {
+void CContactsDlg::download(const std::stop_token& stop) {
     try {
-        contacts_ = loader_(cancelled_);
+        contacts_ = loader_(stop);
     } catch (const web::Internet::exception& e) {
+        // The user's own Cancel ended the transfer: nothing went wrong.
+        if (stop.stop_requested())
+            return;
         runtime::logError("CContactsDlg::DownloadContacts() exception: %s, code %d", e.what(), e.code());
         error_ = failurePrefix + e.what();
     } catch (const std::exception& e) {
@@ -97,7 +97,7 @@ void CContactsDlg::download() {
         runtime::logError("CContactsDlg::DownloadContacts() unknown exception");
         error_ = failurePrefix + "unknown exception";
     }
-    if (!cancelled_)
+    if (!stop.stop_requested())
         QMetaObject::invokeMethod(this, &CContactsDlg::showContacts, Qt::QueuedConnection);
 }
 

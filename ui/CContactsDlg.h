@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +28,7 @@ private:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void startDownload();
-    void download();
+    void download(const std::stop_token& stop);
     void showContacts();
     [[nodiscard]] QString selectedContacts() const;
 
@@ -38,8 +37,7 @@ private:
     QProgressBar* progress_;
     QString result_;
     // Shared with the download thread; the dialog reads the contacts and the error only after the thread
-    // has posted its end or has been joined.
-    std::atomic<bool> cancelled_ = false;
+    // has posted its end or has been joined. Stopping the thread ends its transfer at once.
     std::vector<std::string> contacts_;
     std::string error_;
     std::jthread download_;

@@ -138,7 +138,7 @@ bool GoogleContactApi::isProviderRealm(const std::string& realm) const {
 }
 
 // A feed whose pages do not move on would otherwise be read without end.
-void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
+void GoogleContactApi::loadContacts(const std::stop_token& cancel) {
     if (options_.api == google_contact_options::Api::people) {
         if (!connection_)
             throw runtime::pruntime_error("GoogleContactApi: not logged in");
@@ -153,7 +153,7 @@ void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
     auto page = readPage(true, cancel);
     if (!page || !takePage(*page))
         return;
-    for (int pages = 1; total_ >= itemsPerPage_ + startIndex_ && !cancel.load(); ++pages) {
+    for (int pages = 1; total_ >= itemsPerPage_ + startIndex_ && !cancel.stop_requested(); ++pages) {
         if (pages >= options_.maxPages) {
             runtime::logWarning("GoogleContactApi: the feed has more than %d pages", options_.maxPages);
             return;
@@ -166,7 +166,7 @@ void GoogleContactApi::loadContacts(const std::atomic<bool>& cancel) {
 }
 
 std::optional<GoogleContactApi::page_items> GoogleContactApi::readPage(bool first,
-                                                                       const std::atomic<bool>& cancel) {
+                                                                       const std::stop_token& cancel) {
     // A ClientLogin address without a path signs nobody in.
     if (!connection_)
         throw runtime::pruntime_error("GoogleContactApi: not logged in");
@@ -178,10 +178,10 @@ std::optional<GoogleContactApi::page_items> GoogleContactApi::readPage(bool firs
     request->addHeader("Content-type: application/atom+xml");
     request->addHeader("Authorization", login_.oauth ? "Bearer " + login_.accessToken
                                                      : "GoogleLogin " + clientLoginLines_.at(2));
-    request->send();
+    request->send(cancel);
     if (request->statusCode() != 200)
         throw Internet::exception(request->statusText(), request->statusCode());
-    if (cancel.load())
+    if (cancel.stop_requested())
         return std::nullopt;
     return parsePage(request->readBody());
 }

@@ -4,11 +4,11 @@
 #include "web/Internet.h"
 #include "web/PeopleApiReader.h"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +44,10 @@ public:
     // with ClientLogin first. Throws Internet::exception, or ContactsUnavailable for a login without
     // browser authorisation when the People API is chosen.
     void login(const core::LoginData& login, const std::string& address);
-    // Reads the contacts page by page; the cancel flag is read between pages. Throws Internet::exception,
+    // Reads the contacts page by page; a stop is seen between pages and ends a page's transfer at once
+    // (Internet::exception). Throws Internet::exception,
     // ContactsUnavailable or pruntime_error.
-    void loadContacts(const std::atomic<bool>& cancel);
+    void loadContacts(const std::stop_token& cancel);
 
     [[nodiscard]] const std::vector<std::string>& contacts() const { return contacts_; }
 
@@ -64,8 +65,8 @@ private:
 
     // Whether a 403's realm may have the password: only over HTTPS to the provider's own hosts.
     [[nodiscard]] bool isProviderRealm(const std::string& realm) const;
-    // Nothing when the cancel flag was set meanwhile.
-    [[nodiscard]] std::optional<page_items> readPage(bool first, const std::atomic<bool>& cancel);
+    // Nothing when stopped meanwhile.
+    [[nodiscard]] std::optional<page_items> readPage(bool first, const std::stop_token& cancel);
     [[nodiscard]] page_items parsePage(const std::string& body);
     // False, and nothing is listed, when the page holds no item that an earlier page did not.
     [[nodiscard]] bool takePage(const page_items& items);

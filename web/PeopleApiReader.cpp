@@ -83,8 +83,7 @@ PeopleApiReader::PeopleApiReader(people_api_options options,
                                  std::shared_ptr<Internet::HTTPConnection> connection)
     : options_(std::move(options)), connection_(std::move(connection)) {}
 
-std::vector<std::string> PeopleApiReader::read(const core::LoginData& login,
-                                               const std::atomic<bool>& cancel) {
+std::vector<std::string> PeopleApiReader::read(const core::LoginData& login, const std::stop_token& cancel) {
     login_ = login;
     entries read;
     if (!readList(connectionsPath, "connections", cancel, read) ||
@@ -97,19 +96,19 @@ std::vector<std::string> PeopleApiReader::read(const core::LoginData& login,
     return texts;
 }
 
-bool PeopleApiReader::readList(const std::string& path, const char* listName, const std::atomic<bool>& cancel,
+bool PeopleApiReader::readList(const std::string& path, const char* listName, const std::stop_token& cancel,
                                entries& into) {
     std::string pageToken;
     for (int pages = 0; pages == 0 || !pageToken.empty(); ++pages) {
-        if (cancel.load())
+        if (cancel.stop_requested())
             return false;
         if (pages >= options_.maxPages) {
             runtime::logWarning("PeopleApiReader: %s has more than %d pages", listName, options_.maxPages);
             return true;
         }
-        const json page =
-            json::parse(get(pageToken.empty() ? path : path + "&pageToken=" + runtime::urlEncode(pageToken)),
-                        nullptr, false);
+        const json page = json::parse(
+            get(pageToken.empty() ? path : path + "&pageToken=" + runtime::urlEncode(pageToken), cancel),
+            nullptr, false);
         if (!page.is_object())
             throw runtime::pruntime_error("PeopleApiReader: JSON parse error");
         for (const json& person : arrayOf(page, listName))
@@ -117,7 +116,7 @@ bool PeopleApiReader::readList(const std::string& path, const char* listName, co
                 take(std::move(address), std::move(name), into);
         pageToken = textOf(page, "nextPageToken");
     }
-    return !cancel.load();
+    return !cancel.stop_requested();
 }
 
 // An address that came before keeps its entry unless only this one has a name.
@@ -128,12 +127,12 @@ void PeopleApiReader::take(std::string address, std::string name, entries& into)
 }
 
 // An expired access token is renewed once and the request sent again.
-std::string PeopleApiReader::get(const std::string& target) {
+std::string PeopleApiReader::get(const std::string& target, const std::stop_token& cancel) {
     for (bool renewed = false;; renewed = true) {
         const auto request = connection_->openGet(target);
         request->limitAnswer(pageAnswerLimit);
         request->addHeader("Authorization", "Bearer " + login_.accessToken);
-        request->send();
+        request->send(cancel);
         if (request->statusCode() == 200)
             return request->readBody();
         if (request->statusCode() == 403)

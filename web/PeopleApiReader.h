@@ -3,11 +3,11 @@
 #include "core/LoginData.h"
 #include "web/Internet.h"
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,21 +28,21 @@ public:
     // The connection is to the options' host.
     PeopleApiReader(people_api_options options, std::shared_ptr<Internet::HTTPConnection> connection);
 
-    // One text per address, alphabetically without regard to case; nothing when the cancel
-    // flag was set. Throws ContactsUnavailable when the login may not read contacts, Internet::exception
-    // or pruntime_error otherwise.
-    [[nodiscard]] std::vector<std::string> read(const core::LoginData& login,
-                                                const std::atomic<bool>& cancel);
+    // One text per address, alphabetically without regard to case; nothing when stopped between pages,
+    // while a stop during a page's transfer ends it at once with Internet::exception. Throws
+    // ContactsUnavailable when the login may not read contacts, Internet::exception or pruntime_error
+    // otherwise.
+    [[nodiscard]] std::vector<std::string> read(const core::LoginData& login, const std::stop_token& cancel);
 
 private:
     // By address without regard to case: the address as written and the name, which may be empty.
     using entries = std::map<std::string, std::pair<std::string, std::string>>;
 
-    // False when the cancel flag was set between pages.
-    [[nodiscard]] bool readList(const std::string& path, const char* listName,
-                                const std::atomic<bool>& cancel, entries& into);
+    // False when stopped between pages.
+    [[nodiscard]] bool readList(const std::string& path, const char* listName, const std::stop_token& cancel,
+                                entries& into);
     static void take(std::string address, std::string name, entries& into);
-    [[nodiscard]] std::string get(const std::string& target);
+    [[nodiscard]] std::string get(const std::string& target, const std::stop_token& cancel);
     [[nodiscard]] bool renew();
 
     people_api_options options_;

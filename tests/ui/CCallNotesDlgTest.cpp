@@ -220,7 +220,7 @@ TEST_F(CCallNotesDlgTest, ThePickersChoiceReplacesTheForwardAddressesOnlyOnOk) {
         {"cancelled", {1}, QDialogButtonBox::Cancel, "old@example.com"},
     };
     createPluginOn("mail_server=gmail\n");
-    ui::CCallNotesDlg dialog(*plugin, [](const std::atomic<bool>&) { return addressBook; });
+    ui::CCallNotesDlg dialog(*plugin, [](const std::stop_token&) { return addressBook; });
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         prepareForBob(dialog, Mode::chat);

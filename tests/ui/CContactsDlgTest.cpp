@@ -5,7 +5,9 @@
 #include "web/InternetException.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/support/HostilePeer.h"
 #include "tests/support/HttpsServer.h"
+#include "tests/support/wait_for.h"
 #include "tests/ui/ModalDriving.h"
 
 #include <QDialogButtonBox>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <latch>
 #include <stdexcept>
@@ -34,7 +38,7 @@ using ui_testing::whenShown;
 const std::vector<std::string> addressBook = {"ann@example.com", "bob@example.com", "cy@example.com"};
 
 ui::ContactLoader contactsOf(std::vector<std::string> contacts) {
-    return [contacts](const std::atomic<bool>&) { return contacts; };
+    return [contacts](const std::stop_token&) { return contacts; };
 }
 
 // A download whose first page takes as long as the test wants: it starts, then waits at the gate.
@@ -42,14 +46,14 @@ struct GatedDownload {
     enum class Page { read, failed };
 
     ui::ContactLoader loader(Page outcome) {
-        return [this, outcome](const std::atomic<bool>& cancel) {
+        return [this, outcome](const std::stop_token& cancel) {
             cancelled = &cancel;
             started.count_down();
             mayEnd.wait();
             ++pagesRead;
             if (outcome == Page::failed)
                 throw std::runtime_error("HTTP 500");
-            if (!cancel)
+            if (!cancel.stop_requested())
                 ++pagesRead;
             return addressBook;
         };
@@ -58,7 +62,7 @@ struct GatedDownload {
 
     std::latch started{1};
     std::latch mayEnd{1};
-    std::atomic<const std::atomic<bool>*> cancelled = nullptr;
+    std::atomic<const std::stop_token*> cancelled = nullptr;
     std::atomic<int> pagesRead = 0;
 };
 
@@ -164,7 +168,7 @@ TEST(CContactsDlgTest, OkGivesTheChosenContactsInListOrderJoinedWithSpacedCommas
     }
 }
 
-TEST(CContactsDlgTest, ClosingWhileAPageDownloadsWaitsForThatPageAndShowsNoError) {
+TEST(CContactsDlgTest, ClosingWhileAPageDownloadsStopsTheDownloadAndShowsNoError) {
     const struct {
         const char* name;
         GatedDownload::Page page;
@@ -186,7 +190,7 @@ TEST(CContactsDlgTest, ClosingWhileAPageDownloadsWaitsForThatPageAndShowsNoError
         std::jthread gatekeeper([&download] {
             EXPECT_TRUE(testing_support::waitFor([&] {
                 const auto* cancelled = download.cancelled.load();
-                return cancelled != nullptr && cancelled->load();
+                return cancelled != nullptr && cancelled->stop_requested();
             }));
             download.mayEnd.count_down();
         });
@@ -225,7 +229,7 @@ TEST(CContactsDlgTest, AFailedDownloadIsReportedInAnErrorBoxAndLeavesTheListEmpt
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         testing_support::CapturedLog log;
-        ui::CContactsDlg dialog([&row](const std::atomic<bool>&) -> std::vector<std::string> {
+        ui::CContactsDlg dialog([&row](const std::stop_token&) -> std::vector<std::string> {
             row.fail();
             return addressBook;
         });
@@ -251,17 +255,39 @@ TEST(CContactsDlgTest, AFailedDownloadIsReportedInAnErrorBoxAndLeavesTheListEmpt
     }
 }
 
-// The program's loader: the account's contacts from the provider's People API.
-ui::ContactLoader peopleOf(const testing_support::HttpsServer& server) {
-    return [&server](const std::atomic<bool>& cancel) {
+// The program's loader: the account's contacts from the provider's People API at that host.
+ui::ContactLoader peopleAt(std::string host, std::filesystem::path caFile) {
+    return [host, caFile](const std::stop_token& cancel) {
         web::google_contact_options options;
-        options.caFile = server.caFile();
-        options.people.host = server.baseAddress();
+        options.caFile = caFile;
+        options.people.host = host;
         web::GoogleContactApi api(options);
         api.login({"anna", {}, true, "ya29.people", "1/refresh"}, "anna@gmail.com");
         api.loadContacts(cancel);
         return api.contacts();
     };
+}
+
+// A provider that takes the connection and then says nothing: Cancel ends the transfer instead of
+// leaving the window frozen until the transfer's own limit of 20 s.
+TEST(CContactsDlgTest, CancelWhileTheProviderStaysSilentClosesAtOnceWithoutAnError) {
+    testing_support::HostilePeer silent(testing_support::HostilePeer::behaviour::silent);
+    testing_support::CapturedLog log;
+    MessageBoxWatch boxes;
+    ui::CContactsDlg dialog(peopleAt(silent.address("https"), {}));
+    std::chrono::steady_clock::time_point pressed;
+    whenShown<ui::CContactsDlg>([&](ui::CContactsDlg& shown) {
+        ASSERT_TRUE(processUntil([&] { return silent.connections() == 1; }));
+        pressed = std::chrono::steady_clock::now();
+        press(shown, QDialogButtonBox::Cancel);
+    });
+
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+    drainPostedEvents();
+    EXPECT_THAT(boxes.texts, testing::IsEmpty());
+    EXPECT_EQ(log.countMentioning("CContactsDlg::DownloadContacts()"), 0);
+    EXPECT_TRUE(testing_support::waitFor([&] { return silent.allClosed(); }));
 }
 
 TEST(CContactsDlgTest, ListsThePeopleOfTheAccountSortedAndGivesTheChosenAddresses) {
@@ -272,7 +298,7 @@ TEST(CContactsDlgTest, ListsThePeopleOfTheAccountSortedAndGivesTheChosenAddresse
                          {"names": [{"displayName": "Nobody"}]}, {"emailAddresses": [{"value": "bo@example.com"}]}]})");
     server.respond("/v1/otherContacts", 200, "OK",
                    R"({"otherContacts": [{"emailAddresses": [{"value": "ann@example.com"}]}]})");
-    ui::CContactsDlg dialog(peopleOf(server));
+    ui::CContactsDlg dialog(peopleAt(server.baseAddress(), server.caFile()));
     whenShown<ui::CContactsDlg>([&](ui::CContactsDlg& shown) {
         ASSERT_TRUE(processUntil([&] { return list(shown).count() == 4; }));
         EXPECT_THAT(texts(list(shown)),
@@ -290,7 +316,7 @@ TEST(CContactsDlgTest, ARefusedScopeIsShownAsItIsInsteadOfAnEmptyList) {
     testing_support::HttpsServer server;
     server.respond("/v1/people/me/connections", 403, "Forbidden",
                    R"({"error": {"code": 403, "status": "PERMISSION_DENIED"}})");
-    ui::CContactsDlg dialog(peopleOf(server));
+    ui::CContactsDlg dialog(peopleAt(server.baseAddress(), server.caFile()));
     QString boxText;
     whenShown<QMessageBox>([&](QMessageBox& box) {
         boxText = box.text();

@@ -262,7 +262,7 @@ protected:
         if (prepare)
             prepare(plugin->properties());
         window = std::make_unique<CMainDlg>(
-            *plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+            *plugin, [](const std::stop_token&) { return std::vector<std::string>{}; });
         if (initialise) {
             window->initialise();
             // Lets the settings wizard that the start may post open and close before the test goes on.

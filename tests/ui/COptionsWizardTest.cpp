@@ -51,7 +51,7 @@ TEST_F(COptionsWizardTest, TheTrayWindowOpensTheFirstPageOnTheFirstRunAndTheLogi
         if (row.settingsFileExists)
             writeSettings("[OTHER]\nshow_tray_icon=false\n");
         plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
-        CMainDlg window(*plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+        CMainDlg window(*plugin, [](const std::stop_token&) { return std::vector<std::string>{}; });
         int shownPage = -1;
         bool finishShown = false;
         QString title;
@@ -89,7 +89,7 @@ TEST_F(COptionsWizardTest, TheFirstStartIsCountedOnlyWhenTheFirstPageIsAnsweredY
         std::filesystem::remove(pingsFile);
         service.configure({https.baseAddress(), pingScript, {}});
         plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
-        CMainDlg window(*plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+        CMainDlg window(*plugin, [](const std::stop_token&) { return std::vector<std::string>{}; });
         bool answered = false;
         ui_testing::whenShown<COptionsWizard>([&](COptionsWizard& shown) {
             auto* question = shown.findChild<QCheckBox*>(QStringLiteral("usagePings"));
@@ -143,7 +143,7 @@ TEST_F(COptionsWizardTest, SettingsWhileTheWizardIsOpenBringsThatWizardToTheFron
     writeSettings("[OTHER]\nshow_tray_icon=false\n[CONNECTION]\nmail_server=offline\n");
     addSkype();
     plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string());
-    CMainDlg window(*plugin, [](const std::atomic<bool>&) { return std::vector<std::string>{}; });
+    CMainDlg window(*plugin, [](const std::stop_token&) { return std::vector<std::string>{}; });
     window.initialise();
     ASSERT_TRUE(plugin->isCoreRunning());
     WizardCounter counter;

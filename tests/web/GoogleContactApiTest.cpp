@@ -96,7 +96,7 @@ TEST(GoogleContactApiTest, TheFeedIsReadPageByPageWithTheBearerToken) {
         }
         testing_support::CapturedLog log;
         GoogleContactApi api(optionsFor(server));
-        const std::atomic<bool> cancel = false;
+        const std::stop_token cancel;
 
         api.login(browserLogin, address);
         api.loadContacts(cancel);
@@ -121,7 +121,7 @@ TEST(GoogleContactApiTest, ItemsGiveNameAndAddressAndOnlyAMissingItemIsLogged) {
              item("Bob Stone", "bob@example.com") + item("", "nameless@example.com") + item("No Mail", "")));
     testing_support::CapturedLog log;
     GoogleContactApi api(optionsFor(server));
-    const std::atomic<bool> cancel = false;
+    const std::stop_token cancel;
 
     api.login(browserLogin, address);
     api.loadContacts(cancel);
@@ -150,7 +150,7 @@ TEST(GoogleContactApiTest, AFeedThatCannotBeReadIsAClearError) {
         testing_support::HttpsServer server;
         server.respond(feedPath, row.status, "Unauthorized", row.body);
         GoogleContactApi api(optionsFor(server));
-        const std::atomic<bool> cancel = false;
+        const std::stop_token cancel;
         api.login(browserLogin, address);
         try {
             api.loadContacts(cancel);
@@ -167,7 +167,7 @@ TEST(GoogleContactApiTest, AClientLoginAddressWithoutPathSignsNobodyIn) {
     options.clientLoginAddress = "https://host";
     options.api = google_contact_options::Api::feed;
     GoogleContactApi api(options);
-    const std::atomic<bool> cancel = false;
+    const std::stop_token cancel;
 
     api.login(passwordLogin, address);
 
@@ -221,7 +221,7 @@ TEST(GoogleContactApiTest, ClientLoginFollowsEachOtherRealmOnceAndSignsTheFeedRe
         const size_t before = server.requests().size();
         testing_support::CapturedLog log;
         GoogleContactApi api(optionsFor(server));
-        const std::atomic<bool> cancel = false;
+        const std::stop_token cancel;
 
         try {
             api.login(passwordLogin, address);
@@ -322,7 +322,7 @@ TEST(GoogleContactApiTest, PagingStopsWhenAPageBringsNothingNewOrTheIndexStandsO
         google_contact_options options = optionsFor(server);
         options.maxPages = row.maxPages;
         GoogleContactApi api(options);
-        const std::atomic<bool> cancel = false;
+        const std::stop_token cancel;
 
         api.login(browserLogin, address);
         api.loadContacts(cancel);
@@ -337,7 +337,7 @@ TEST(GoogleContactApiTest, APageLargerThanAnyFeedPageIsAClearError) {
     server.respond(feedPath, 200, "OK",
                    feed(1, 1, 25, item(std::string(5 * 1024 * 1024, 'n'), "a@example.com")));
     GoogleContactApi api(optionsFor(server));
-    const std::atomic<bool> cancel = false;
+    const std::stop_token cancel;
     api.login(browserLogin, address);
 
     try {

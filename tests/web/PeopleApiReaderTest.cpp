@@ -77,7 +77,7 @@ std::vector<std::string> bearers(const testing_support::HttpsServer& server) {
 }
 
 std::vector<std::string> load(GoogleContactApi& api, const core::LoginData& login = browserLogin) {
-    const std::atomic<bool> cancel = false;
+    const std::stop_token cancel;
     api.login(login, address);
     api.loadContacts(cancel);
     return api.contacts();
@@ -240,7 +240,7 @@ TEST(PeopleApiReaderTest, ARefusedScopeTellsTheUserToSignInAgain) {
 TEST(PeopleApiReaderTest, ALoginWithoutBrowserSignInIsToldThatContactsNeedIt) {
     testing_support::HttpsServer server;
     GoogleContactApi api(optionsFor(server));
-    const std::atomic<bool> cancel = false;
+    const std::stop_token cancel;
 
     try {
         api.login({"anna", "p&ss", false, {}, {}}, address);
@@ -270,15 +270,16 @@ TEST(PeopleApiReaderTest, PagingEndsAtThePageCapOfEachList) {
     EXPECT_TRUE(log.contains("W PeopleApiReader: otherContacts has more than 3 pages"));
 }
 
-TEST(PeopleApiReaderTest, CancelWhileAPageIsReadFinishesThatPageAndReadsNoOther) {
+// The picker stops the download when the user cancels; nothing more goes out, not even the retry.
+TEST(PeopleApiReaderTest, CancelWhileAPageIsReadEndsItsTransferAndSendsNothingMore) {
     testing_support::HttpsServer server;
     server.respond(connectionsPath, 401, "Unauthorized", "{}");
     server.respond(otherContactsPath, 200, "OK", "{}");
-    std::atomic<bool> cancel = false;
+    std::stop_source cancel;
     google_contact_options options = optionsFor(server);
     // The renewal happens within the first page's reading: the user cancels meanwhile.
     options.people.renewAccessToken = [&](const core::LoginData&) -> std::optional<std::string> {
-        cancel = true;
+        cancel.request_stop();
         server.respond(connectionsPath, 200, "OK",
                        page("connections", {person("Ann", {"ann@example.com"})}, "next"));
         return "ya29.renewed";
@@ -286,10 +287,9 @@ TEST(PeopleApiReaderTest, CancelWhileAPageIsReadFinishesThatPageAndReadsNoOther)
     GoogleContactApi api(options);
     api.login(browserLogin, address);
 
-    api.loadContacts(cancel);
-
+    EXPECT_THROW(api.loadContacts(cancel.get_token()), Internet::exception);
     EXPECT_THAT(api.contacts(), IsEmpty());
-    EXPECT_EQ(server.requests().size(), 2U) << "the page in hand, and no further one";
+    EXPECT_EQ(server.requests().size(), 1U) << "the page in hand only";
 }
 
 TEST(PeopleApiReaderTest, APageLargerThanTheAnswerLimitIsAClearError) {
