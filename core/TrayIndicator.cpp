@@ -69,31 +69,33 @@ void TrayIndicator::setRecording(bool recording) {
 }
 
 void TrayIndicator::beginSaving() {
-    change([&] {
-        ++savingCount_;
-        update();
-    });
+    countUp(savingCount_);
 }
 
 void TrayIndicator::endSaving() {
-    change([&] {
-        if (savingCount_ > 0)
-            --savingCount_;
-        update();
-    });
+    countDown(savingCount_);
 }
 
 void TrayIndicator::beginTranscribing() {
+    countUp(transcribingCount_);
+}
+
+void TrayIndicator::endTranscribing() {
+    countDown(transcribingCount_);
+}
+
+void TrayIndicator::countUp(int32_t& counter) {
     change([&] {
-        ++transcribingCount_;
+        ++counter;
         update();
     });
 }
 
-void TrayIndicator::endTranscribing() {
+// An end without its begin leaves the counter at 0.
+void TrayIndicator::countDown(int32_t& counter) {
     change([&] {
-        if (transcribingCount_ > 0)
-            --transcribingCount_;
+        if (counter > 0)
+            --counter;
         update();
     });
 }

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] bool needsPolling() const;
 
 private:
+    void countUp(int32_t& counter);
+    void countDown(int32_t& counter);
     template <class Apply> void change(Apply apply);
     void update();
     [[nodiscard]] int32_t computeState() const;
