@@ -13,23 +13,16 @@
 
 namespace {
 
-using testing_support::Side;
 using testing_support::SpokenForm;
 
 constexpr int rounds = 5;
 
 // About a minute of a call, the two sides taking turns.
 std::vector<testing_support::SpokenLine> conversation() {
-    const char* sentences[] = {"please send me the report tomorrow morning",
-                               "can you hear me",
-                               "please call me back",
-                               "we need more time",
-                               "thank you very much",
-                               "see you tomorrow"};
     std::vector<testing_support::SpokenLine> lines;
     for (int repeat = 0; repeat < 3; ++repeat)
-        for (size_t i = 0; i < std::size(sentences); ++i)
-            lines.push_back({i % 2 == 0 ? Side::Me : Side::Other, sentences[i]});
+        lines.insert(lines.end(), testing_support::wellHeardConversation.begin(),
+                     testing_support::wellHeardConversation.end());
     return lines;
 }
 

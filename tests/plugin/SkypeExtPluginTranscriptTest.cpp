@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,32 +22,7 @@ namespace {
 
 using namespace skype_testing::samples;
 
-const std::vector<SpokenLine> conversation = {
-    {Side::Me, "please send me the report tomorrow morning"},
-    {Side::Other, "can you hear me"},
-    {Side::Me, "please call me back"},
-    {Side::Other, "we need more time"},
-    {Side::Me, "thank you very much"},
-    {Side::Other, "see you tomorrow"},
-};
-
-// The share of the spoken words that the text holds.
-double heardShare(const std::string& text) {
-    std::istringstream heardWords(text);
-    std::multiset<std::string> heard{std::istream_iterator<std::string>(heardWords), {}};
-    size_t spoken = 0;
-    size_t found = 0;
-    for (const SpokenLine& line : conversation) {
-        std::istringstream words(line.text);
-        for (std::string word; words >> word; ++spoken) {
-            if (const auto at = heard.find(word); at != heard.end()) {
-                ++found;
-                heard.erase(at);
-            }
-        }
-    }
-    return static_cast<double>(found) / static_cast<double>(spoken);
-}
+const std::vector<SpokenLine>& conversation = testing_support::wellHeardConversation;
 
 // A call with Bob spoken by espeak-ng on both of the simulator's streams, recorded and stored in the
 // mailbox with transcripts switched on.
@@ -97,7 +70,7 @@ TEST_F(SkypeExtPluginTranscriptTest, ASpokenCallIsStoredWithATranscriptInWhichMo
     const std::string html = storedHtml();
     const size_t at = html.find("<b>Transcript:</b>");
     ASSERT_NE(at, std::string::npos) << html;
-    EXPECT_GT(heardShare(html.substr(at)), 0.6) << html.substr(at);
+    EXPECT_GT(testing_support::heardShare(html.substr(at), conversation), 0.6) << html.substr(at);
     const auto call = tray.calls().at(0);
     const auto text = std::filesystem::path(call->recordingFiles.at(0)).replace_extension(".txt");
     EXPECT_THAT(html, HasSubstr(call->transcripts.at(0).substr(0, call->transcripts.at(0).find('\n'))));

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <mutex>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -27,15 +26,7 @@ const std::filesystem::path speechModel = "/usr/share/pocketsphinx/model/en-us";
 constexpr int32_t noLimit = 24 * 60 * 60;
 constexpr const char* partner = "Bob <b> & Co";
 
-// Sentences that the model hears well in espeak-ng's voice, the two sides taking turns.
-const std::vector<SpokenLine> conversation = {
-    {Side::Me, "please send me the report tomorrow morning"},
-    {Side::Other, "can you hear me"},
-    {Side::Me, "please call me back"},
-    {Side::Other, "we need more time"},
-    {Side::Me, "thank you very much"},
-    {Side::Other, "see you tomorrow"},
-};
+const std::vector<SpokenLine>& conversation = testing_support::wellHeardConversation;
 
 struct TranscriptLine {
     int64_t seconds;
@@ -57,33 +48,14 @@ std::vector<TranscriptLine> parsed(const std::string& transcript) {
     return lines;
 }
 
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::istringstream input(text);
-    return {std::istream_iterator<std::string>(input), {}};
-}
-
 // The share of the side's spoken words that its lines of the transcript hold.
 double heardShare(const std::vector<TranscriptLine>& lines, const std::string& speaker,
                   std::optional<Side> side) {
-    std::multiset<std::string> heard;
+    std::string heard;
     for (const TranscriptLine& line : lines)
         if (line.speaker == speaker)
-            for (const std::string& word : wordsOf(line.text))
-                heard.insert(word);
-    size_t spoken = 0;
-    size_t found = 0;
-    for (const SpokenLine& line : conversation) {
-        if (side && line.side != *side)
-            continue;
-        for (const std::string& word : wordsOf(line.text)) {
-            ++spoken;
-            if (const auto at = heard.find(word); at != heard.end()) {
-                ++found;
-                heard.erase(at);
-            }
-        }
-    }
-    return static_cast<double>(found) / static_cast<double>(spoken);
+            heard += line.text + " ";
+    return testing_support::heardShare(heard, conversation, side);
 }
 
 std::string contentOf(const std::filesystem::path& file) {
