@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ TEST_F(SkypeExtPluginTranscriptTest, ASpokenCallIsStoredWithATranscriptInWhichMo
     const auto text = std::filesystem::path(call->recordingFiles.at(0)).replace_extension(".txt");
     EXPECT_THAT(html, HasSubstr(call->transcripts.at(0).substr(0, call->transcripts.at(0).find('\n'))));
     EXPECT_EQ(contentOf(text), call->transcripts.at(0));
+}
+
+TEST_F(SkypeExtPluginTranscriptTest, InAStereoRecordingEachLineSaysWhoSpoke) {
+    ASSERT_NO_FATAL_FAILURE(recordASpokenCall("record_stereo=true\n"));
+    const std::string transcript = tray.calls().at(0)->transcripts.at(0);
+    std::string mine;
+    std::string bobs;
+    std::istringstream lines(transcript);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t me = line.find("] Me: ");
+        const size_t bob = line.find("] Bob Builder: ");
+        ASSERT_TRUE(me != std::string::npos || bob != std::string::npos) << line;
+        (me != std::string::npos ? mine : bobs) += line.substr(line.find(": ") + 2) + " ";
+    }
+    EXPECT_GT(testing_support::heardShare(mine, conversation, Side::Me), 0.6) << transcript;
+    EXPECT_GT(testing_support::heardShare(bobs, conversation, Side::Other), 0.6) << transcript;
+    EXPECT_THAT(storedHtml(), HasSubstr("] Bob Builder: "));
 }
 
 TEST_F(SkypeExtPluginTranscriptTest, WithTheModelMissingTheCallIsStoredWithoutATranscriptAndTheReasonLogged) {
