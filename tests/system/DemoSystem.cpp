@@ -62,7 +62,8 @@ void DemoSystem::writeSettings() const {
                                   << "\nmail_server_ssl=true\nmail_server_port=" << dovecot_->imapsPort()
                                   << "\nca_file=" << dovecot_->caFile().string()
                                   << "\n[ADVANCED]\ncall_notes=false\nchat_active_seconds="
-                                  << options_.chatActiveSeconds
+                                  << options_.chatActiveSeconds << "\nrecord_stereo=" << std::boolalpha
+                                  << options_.stereo << "\ntranscribe_calls=" << options_.transcribe
                                   << "\n[CALL_HISTORY]\ncall_folder=" << callFolder().string()
                                   << "\n[OTHER]\nrecord_notif=false\n";
     skype::SkypeProperties settings(settingsFile().string());

@@ -20,6 +20,9 @@ struct demo_options {
     std::filesystem::path skypesim;
     std::filesystem::path scenario;
     int chatActiveSeconds = 20;
+    // Calls recorded in stereo, and transcribed before they are stored.
+    bool stereo = false;
+    bool transcribe = false;
     // Otherwise the user's display is used when DISPLAY is set.
     bool privateDisplay = false;
     // Where Varnolt's settings, log and recordings go, relative to the current folder or absolute; emptied
@@ -56,7 +59,8 @@ public:
     // Waits until both folders hold at least that many mails; throws naming what is missing.
     void waitForMails(folder_counts expected, std::chrono::seconds timeout) const;
     // Independent reader's output: "records" lines or a readable summary (writing chat.eml/html to outdir).
-    [[nodiscard]] std::string readMailbox(const std::string& mode, const std::filesystem::path& outdir = {}) const;
+    [[nodiscard]] std::string readMailbox(const std::string& mode,
+                                          const std::filesystem::path& outdir = {}) const;
 
     [[nodiscard]] std::filesystem::path settingsFile() const { return configFolder() / "varnolt.ini"; }
     [[nodiscard]] std::filesystem::path logFile() const { return configFolder() / "varnolt.log"; }

@@ -11,6 +11,7 @@ mailbox_report.py HOST PORT USER PASSWORD summary OUTDIR
 """
 import base64
 import email
+import html
 import imaplib
 import os
 import subprocess
@@ -58,6 +59,16 @@ def html_of(mail):
     return body.get_content() if body else ""
 
 
+def transcript_of(mail):
+    """The lines of a call mail's transcript block, as the mail program shows them; none without one."""
+    text = html_of(mail)
+    start = text.find("<b>Transcript:</b><br>")
+    if start < 0:
+        return []
+    block = text[start + len("<b>Transcript:</b><br>"):text.index("</font>", start)]
+    return [html.unescape(line) for line in block.split("<br>") if line]
+
+
 def out(name, *values):
     print(name, *(base64.b64encode(value.encode()).decode() for value in values))
 
@@ -87,6 +98,8 @@ def summary(imap, outdir):
             print("      flags:        %s" % (flags or "(none)"))
             for name, data, seconds in attachments(mail):
                 print("      attachment:   %s, %d bytes, %.1f s of audio" % (name, len(data), seconds))
+            for line in transcript_of(mail):
+                print("      transcript:   %s" % line)
             if folder == "Skype chats" and first_chat is None:
                 first_chat = mail
     if first_chat is not None:

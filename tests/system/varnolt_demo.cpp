@@ -3,10 +3,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -25,14 +26,24 @@ struct arguments {
 };
 
 arguments parse(int argc, char** argv) {
+    constexpr const char* usage =
+        "usage: varnolt-demo VARNOLT SKYPESIM SCENARIO FOLDER [--keep] [--stereo] [--transcribe]";
     if (argc < 5)
-        throw std::invalid_argument("usage: varnolt-demo VARNOLT SKYPESIM SCENARIO FOLDER [--keep]");
+        throw std::invalid_argument(usage);
     arguments parsed;
     parsed.options.varnolt = argv[1];
     parsed.options.skypesim = argv[2];
     parsed.options.scenario = argv[3];
     parsed.options.folder = argv[4];
-    parsed.keep = argc > 5 && std::strcmp(argv[5], "--keep") == 0;
+    const std::map<std::string_view, bool*> flags = {{"--keep", &parsed.keep},
+                                                     {"--stereo", &parsed.options.stereo},
+                                                     {"--transcribe", &parsed.options.transcribe}};
+    for (int index = 5; index < argc; ++index) {
+        const auto flag = flags.find(argv[index]);
+        if (flag == flags.end())
+            throw std::invalid_argument(usage);
+        *flag->second = true;
+    }
     parsed.options.interrupted = &interrupted;
     return parsed;
 }
