@@ -42,7 +42,7 @@ CSkypeApiDelegate::~CSkypeApiDelegate() {
 void CSkypeApiDelegate::exportTo(sdbus::IObject& object) {
     watchName(skypeName, [this](sdbus::Message& signal) { handleNameOwnerChanged(signal); });
     object.registerMethod(clientInterface, notifyMember, "s", {"line"}, "", {},
-                          [this](sdbus::MethodCall call) { handleNotifyCall(std::move(call)); });
+                          inTurn([this](sdbus::MethodCall& call) { handleNotifyCall(call); }));
 }
 
 void CSkypeApiDelegate::Connect() {
@@ -55,10 +55,12 @@ void CSkypeApiDelegate::Connect() {
             .withTimeout(busDaemonTimeout)
             .withArguments(std::string(skypeName))
             .uponReplyInvoke([this](const sdbus::Error* error, const std::string& skype) {
-                if (error == nullptr)
-                    onOwnerFound(skype);
-                else
-                    runtime::logInfo("CSkypeApiDelegate::Connect() no Skype on the bus");
+                handle(Road::InTurn, [this, found = error == nullptr, skype] {
+                    if (found)
+                        onOwnerFound(skype);
+                    else
+                        runtime::logInfo("CSkypeApiDelegate::Connect() no Skype on the bus");
+                });
             });
     });
 }
@@ -88,10 +90,13 @@ void CSkypeApiDelegate::onOwnerFound(const std::string& skype) {
             .withTimeout(timings_.nameTimeout)
             .withArguments(std::string(nameLine))
             .uponReplyInvoke([this, skype](const sdbus::Error* error, const std::string& answer) {
-                if (error == nullptr)
-                    onNameAnswer(skype, answer);
-                else
-                    onNameFailed(skype, error->what());
+                handle(Road::InTurn,
+                       [this, skype, answer, failure = std::string(error ? error->what() : "")] {
+                           if (failure.empty())
+                               onNameAnswer(skype, answer);
+                           else
+                               onNameFailed(skype, failure);
+                       });
             });
     } catch (const sdbus::Error& error) {
         onNameFailed(skype, error.what());
@@ -164,7 +169,7 @@ void CSkypeApiDelegate::onSkypeGone() {
     owner_.OnAttachmentStatus(gone, AttachStatus::NotAvailable);
 }
 
-void CSkypeApiDelegate::handleNotifyCall(sdbus::MethodCall call) {
+void CSkypeApiDelegate::handleNotifyCall(sdbus::MethodCall& call) {
     std::string line;
     call >> line;
     const std::string sender = call.getSender();
@@ -207,13 +212,16 @@ void CSkypeApiDelegate::onReturned(const std::string& window, const std::string&
 bool CSkypeApiDelegate::SendCommand(const std::string& window, const std::string& text) {
     return sendTo(
         window, text, [&](sdbus::IProxy& proxy) { return invokeHere(proxy, window, text); },
-        [&](sdbus::IProxy& proxy, Verdict verdict) { invoke(proxy, window, text, std::move(verdict)); });
+        [&](sdbus::IProxy& proxy, Verdict verdict, Road road) {
+            invoke(proxy, window, text, std::move(verdict), road);
+        });
 }
 
 void CSkypeApiDelegate::PostCommand(const std::string& window, const std::string& text,
                                     std::function<void(bool)> verdict) {
-    postTo(window, text, verdict,
-           [&](sdbus::IProxy& proxy, Verdict taken) { invoke(proxy, window, text, std::move(taken)); });
+    postTo(window, text, verdict, [&](sdbus::IProxy& proxy, Verdict taken, Road road) {
+        invoke(proxy, window, text, std::move(taken), road);
+    });
 }
 
 bool CSkypeApiDelegate::invokeHere(sdbus::IProxy& proxy, const std::string& window, const std::string& text) {
@@ -230,18 +238,20 @@ bool CSkypeApiDelegate::invokeHere(sdbus::IProxy& proxy, const std::string& wind
 }
 
 void CSkypeApiDelegate::invoke(sdbus::IProxy& proxy, const std::string& window, const std::string& text,
-                               Verdict verdict) {
+                               Verdict verdict, Road road) {
     ledger_.expect(text);
     // A reply is handed over before the verdict, so a caller waiting for it finds the reply delivered.
     proxy.callMethodAsync(invokeMember)
         .onInterface(skypeInterface)
         .withTimeout(timings_.invokeTimeout)
         .withArguments(text)
-        .uponReplyInvoke([this, window, text, verdict = std::move(verdict)](const sdbus::Error* error,
-                                                                            const std::string& returned) {
-            if (error == nullptr)
-                onReturned(window, text, returned);
-            verdict(error == nullptr);
+        .uponReplyInvoke([this, road, window, text, verdict = std::move(verdict)](
+                             const sdbus::Error* error, const std::string& returned) {
+            handle(road, [this, arrived = error == nullptr, window, text, returned, verdict] {
+                if (arrived)
+                    onReturned(window, text, returned);
+                verdict(arrived);
+            });
         });
 }
 

@@ -20,7 +20,9 @@ namespace skype {
 // /com/Skype; the program exports /com/Skype/Client for Skype's Notify calls on its own connection, with
 // an event loop on the delegate thread. Attaching is the NAME handshake; Skype's presence is the owner of
 // its name. Everything that arrives reaches the owner on the delegate thread in arrival order, a reply
-// once, whichever road it took. Construction starts the thread; destruction disconnects and joins it.
+// once, whichever road it took; a reply Invoke returns to a waiting sender may reach it on the sender's
+// thread, after everything that came before it. Construction starts the thread; destruction disconnects
+// and joins it.
 class CSkypeApiDelegate final : public DelegateBus {
 public:
     explicit CSkypeApiDelegate(ISkypeDelegateOwner& owner, ApiTransportTimings timings = {});
@@ -38,7 +40,7 @@ protected:
     void exportTo(sdbus::IObject& object) override;
 
 private:
-    void handleNotifyCall(sdbus::MethodCall call);
+    void handleNotifyCall(sdbus::MethodCall& call);
     void handleNameOwnerChanged(sdbus::Message& signal);
     void onOwnerFound(const std::string& skype);
     void onNameAnswer(const std::string& skype, const std::string& answer);
@@ -48,7 +50,8 @@ private:
     void onReturned(const std::string& window, const std::string& sent, const std::string& returned);
     void hand(const std::string& window, const std::string& line);
     // Hands a line to the window without waiting; the verdict is whether it arrived.
-    void invoke(sdbus::IProxy& proxy, const std::string& window, const std::string& text, Verdict verdict);
+    void invoke(sdbus::IProxy& proxy, const std::string& window, const std::string& text, Verdict verdict,
+                Road road);
     // Hands a line to the window from the delegate thread, whose loop waits for the answer.
     bool invokeHere(sdbus::IProxy& proxy, const std::string& window, const std::string& text);
     void retryLater();

@@ -68,18 +68,6 @@ template <class Handler> void answer(sdbus::MethodCall& call, const char* operat
     reply.send();
 }
 
-// The verdict is whether the client handled the line.
-void copyData(sdbus::IProxy& proxy, const std::vector<uint8_t>& data, std::chrono::microseconds timeout,
-              std::function<void(bool)> verdict) {
-    proxy.callMethodAsync(copyDataMember)
-        .onInterface(interfaceName)
-        .withTimeout(timeout)
-        .withArguments(data)
-        .uponReplyInvoke([verdict = std::move(verdict)](const sdbus::Error* error, uint32_t result) {
-            verdict(error == nullptr && result != ignored);
-        });
-}
-
 } // namespace
 
 CSkypeDelegate::CSkypeDelegate(ISkypeDelegateOwner& owner)
@@ -99,9 +87,9 @@ void CSkypeDelegate::exportTo(sdbus::IObject& object) {
                                  interfaceName, attachMember),
              [this](sdbus::Message& signal) { handleAttachSignal(signal); });
     object.registerMethod(interfaceName, attachMember, "u", {"status"}, "u", {"result"},
-                          [this](sdbus::MethodCall call) { handleAttachCall(std::move(call)); });
+                          inTurn([this](sdbus::MethodCall& call) { handleAttachCall(call); }));
     object.registerMethod(interfaceName, copyDataMember, "ay", {"data"}, "u", {"result"},
-                          [this](sdbus::MethodCall call) { handleCopyDataCall(std::move(call)); });
+                          inTurn([this](sdbus::MethodCall& call) { handleCopyDataCall(call); }));
     object.registerSignal(interfaceName, discoverMember, "");
 }
 
@@ -115,16 +103,30 @@ bool CSkypeDelegate::SendCommand(const std::string& window, const std::string& t
     const auto data = withTerminatingZero(text);
     return sendTo(
         window, text, [&](sdbus::IProxy& proxy) { return callFromDelegateThread(proxy, data); },
-        [&](sdbus::IProxy& proxy, Verdict verdict) {
-            copyData(proxy, data, busDefaultTimeout, std::move(verdict));
+        [&](sdbus::IProxy& proxy, Verdict verdict, Road road) {
+            copyData(proxy, data, busDefaultTimeout, std::move(verdict), road);
         });
 }
 
 void CSkypeDelegate::PostCommand(const std::string& window, const std::string& text,
                                  std::function<void(bool)> verdict) {
-    postTo(window, text, verdict, [&](sdbus::IProxy& proxy, Verdict taken) {
-        copyData(proxy, withTerminatingZero(text), postTimeout, std::move(taken));
+    postTo(window, text, verdict, [&](sdbus::IProxy& proxy, Verdict taken, Road road) {
+        copyData(proxy, withTerminatingZero(text), postTimeout, std::move(taken), road);
     });
+}
+
+// The verdict is whether the client handled the line.
+void CSkypeDelegate::copyData(sdbus::IProxy& proxy, const std::vector<uint8_t>& data,
+                              std::chrono::microseconds timeout, Verdict verdict, Road road) {
+    proxy.callMethodAsync(copyDataMember)
+        .onInterface(interfaceName)
+        .withTimeout(timeout)
+        .withArguments(data)
+        .uponReplyInvoke(
+            [this, road, verdict = std::move(verdict)](const sdbus::Error* error, uint32_t result) {
+                const bool taken = error == nullptr && result != ignored;
+                handle(road, [verdict, taken] { verdict(taken); });
+            });
 }
 
 bool CSkypeDelegate::callFromDelegateThread(sdbus::IProxy& proxy, const std::vector<uint8_t>& data) {
@@ -134,13 +136,13 @@ bool CSkypeDelegate::callFromDelegateThread(sdbus::IProxy& proxy, const std::vec
     return result != ignored;
 }
 
-void CSkypeDelegate::handleAttachCall(sdbus::MethodCall call) {
+void CSkypeDelegate::handleAttachCall(sdbus::MethodCall& call) {
     uint32_t value = 0;
     call >> value;
     answer(call, "onAttach", [&] { return onAttach(call.getSender(), value); });
 }
 
-void CSkypeDelegate::handleCopyDataCall(sdbus::MethodCall call) {
+void CSkypeDelegate::handleCopyDataCall(sdbus::MethodCall& call) {
     std::vector<uint8_t> data;
     call >> data;
     answer(call, "onCopyData", [&] { return onCopyData(call.getSender(), data); });

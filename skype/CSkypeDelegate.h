@@ -3,6 +3,7 @@
 #include "skype/DelegateBus.h"
 #include "skype/ISkypeDelegateOwner.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -38,8 +39,8 @@ protected:
     void exportTo(sdbus::IObject& object) override;
 
 private:
-    void handleAttachCall(sdbus::MethodCall call);
-    void handleCopyDataCall(sdbus::MethodCall call);
+    void handleAttachCall(sdbus::MethodCall& call);
+    void handleCopyDataCall(sdbus::MethodCall& call);
     void handleAttachSignal(sdbus::Message& signal);
     void watchForVanishing(const std::string& window);
     // Forgets a client that left the bus, and its watch; false when it was not attached.
@@ -49,6 +50,8 @@ private:
     uint32_t onAttach(const std::string& window, uint32_t value);
     uint32_t onCopyData(const std::string& window, const std::vector<uint8_t>& data);
     [[nodiscard]] bool callFromDelegateThread(sdbus::IProxy& proxy, const std::vector<uint8_t>& data);
+    void copyData(sdbus::IProxy& proxy, const std::vector<uint8_t>& data, std::chrono::microseconds timeout,
+                  Verdict verdict, Road road);
 
     ISkypeDelegateOwner& owner_;
     // Clients that reported a successful attach and have not left the bus since (a bus name is never

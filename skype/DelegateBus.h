@@ -3,6 +3,8 @@
 #include "runtime/thread.h"
 #include "skype/ISkypeTransport.h"
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@ class IConnection;
 class IObject;
 class IProxy;
 class Message;
+class MethodCall;
 } // namespace sdbus
 
 namespace skype {
@@ -22,6 +25,10 @@ namespace skype {
 // What both Skype transports share: the program's own session-bus connection with its exported object, the
 // event loop on the delegate thread, and the lock that keeps the bus alive for every other thread using it.
 // A subclass exports its methods and matches in exportTo and starts the thread in its constructor.
+//
+// One thread at a time reads the bus. A thread waiting for the answer to its own call reads it itself, so
+// the answer needs no hand-over between threads; meanwhile whatever else arrives waits its turn for the
+// delegate thread. Everything reaches its handler in arrival order, one at a time.
 class DelegateBus : public runtime::thread, public ISkypeTransport {
 public:
     ~DelegateBus() override;
@@ -35,10 +42,14 @@ protected:
     static constexpr const char* busDaemonName = "org.freedesktop.DBus";
 
     using Verdict = std::function<void(bool)>;
+    // Where the handling of an answer to one of our calls runs. Straight: on the thread that read it, which
+    // is the caller waiting for it, unless earlier arrivals still wait for the delegate thread; InTurn: on
+    // the delegate thread like everything that arrives.
+    enum class Road { Straight, InTurn };
     // Sends a call on the delegate thread, where the loop itself waits for the answer; returns the verdict.
     using CallHere = std::function<bool(sdbus::IProxy&)>;
-    // Sends a call without waiting; the loop hands the verdict over.
-    using CallAway = std::function<void(sdbus::IProxy&, Verdict)>;
+    // Sends a call without waiting; its answer's handling goes to handle() with the road given.
+    using CallAway = std::function<void(sdbus::IProxy&, Verdict, Road)>;
 
     // logName prefixes the log lines; ownPath is the exported object, peerPath the object a window exports.
     DelegateBus(const char* logName, const char* ownPath, const char* peerPath);
@@ -59,7 +70,14 @@ protected:
     void postTo(const std::string& window, const std::string& text, const Verdict& verdict,
                 const CallAway& callAway);
 
-    // Kept until the bus closes. Delegate thread only.
+    // Runs the handling of an answer to one of our calls by its road, in arrival order.
+    void handle(Road road, std::function<void()> handling);
+    // An exported method's handler that runs on the delegate thread in arrival order; an sdbus::Error it
+    // throws becomes the error reply.
+    [[nodiscard]] std::function<void(sdbus::MethodCall)>
+    inTurn(std::function<void(sdbus::MethodCall&)> handler);
+
+    // Kept until the bus closes; the handler runs on the delegate thread. Delegate thread only.
     void addMatch(const std::string& rule, std::function<void(sdbus::Message&)> handler);
     // Reports every change of the name's owner to the handler until unwatchName. Delegate thread only.
     void watchName(const std::string& name, std::function<void(sdbus::Message&)> handler);
@@ -72,12 +90,28 @@ protected:
 
 private:
     struct Bus;
+    struct Answer;
+    enum class Reader { None, Delegate, Caller };
+    // Shared, so that the queue's lock never copies or destroys a message: that takes the bus's own lock.
+    using Arrival = std::shared_ptr<const std::function<void()>>;
 
     void openBus();
     void closeBus();
     void leaveLoop();
-    [[nodiscard]] bool awaitVerdict(std::shared_lock<std::shared_mutex> lifetime, sdbus::IProxy& proxy,
-                                    const CallAway& callAway);
+    [[nodiscard]] bool awaitVerdict(sdbus::IProxy& proxy, const CallAway& callAway);
+    // The delegate thread's loop: hands over what waits its turn and reads the bus while no caller does.
+    void serve();
+    void readTurn();
+    [[nodiscard]] bool takeTurn(Arrival& arrival);
+    void deliver(Arrival arrival);
+    // Reads and dispatches until done() holds; the bus breaking ends every wait.
+    void read(const std::function<bool()>& done);
+    void readUntil(const std::function<bool()>& done);
+    void arrive(std::function<void()> handling);
+    [[nodiscard]] std::function<void(sdbus::Message&)>
+    inTurnSignal(std::function<void(sdbus::Message&)> handler);
+    // Makes the reading thread look again at its time-out and at whether it should stop reading.
+    void wake();
 
     const char* const logName_;
     const char* const ownPath_;
@@ -88,6 +122,15 @@ private:
     // Guards the proxy cache inside the bus; never held while calling into the bus.
     std::mutex proxiesLock_;
     std::unique_ptr<Bus> bus_;
+
+    // Who reads the bus, who waits to read it for an answer, and what waits for the delegate thread, oldest
+    // first (an arrival leaves the queue once it has been handled); never held while calling into the bus.
+    std::mutex turnLock_;
+    std::condition_variable turnChanged_;
+    Reader reader_ = Reader::None;
+    int callersWaiting_ = 0;
+    bool closing_ = false;
+    std::deque<Arrival> arrivals_;
 };
 
 } // namespace skype

@@ -15,7 +15,8 @@ enum class AttachStatus : int32_t {
 };
 
 // The receiver of everything that arrives on the transport. Both calls run on the delegate thread, one
-// at a time in arrival order; a window is the sending client's unique bus name.
+// at a time in arrival order; a window is the sending client's unique bus name. A reply that a send's return
+// value brings may instead come on the thread that sent and waits for it, still in its turn.
 class ISkypeDelegateOwner {
 public:
     virtual ~ISkypeDelegateOwner() = default;

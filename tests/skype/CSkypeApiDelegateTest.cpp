@@ -282,6 +282,27 @@ TEST_F(CSkypeApiDelegateTest, RepliesAreTakenOnceWhicheverRoadTheyTake) {
     }
 }
 
+TEST_F(CSkypeApiDelegateTest, ANotificationSkypeSendsBeforeItReturnsTheReplyIsServedAndHandedOverFirst) {
+    ScriptedSkype skype;
+    attach(skype);
+    std::vector<uint32_t> notified;
+    skype.onLine = [&](const std::string&) {
+        // Called on Skype's thread while it holds its own lock: by the program's name, not skype.notify.
+        notified.push_back(skype.connection->notify(program, "CALL 1 STATUS INPROGRESS"));
+        return sim::SkypeApiConnection::Answer{"#1 CALL 1 STATUS INPROGRESS", {}};
+    };
+    const std::size_t before = owner.count();
+
+    EXPECT_TRUE(delegate.SendCommand(skype.window(), "#1 GET CALL 1 STATUS"));
+
+    EXPECT_THAT(notified, ElementsAre(1u));
+    auto arrivals = owner.arrivals();
+    arrivals.erase(arrivals.begin(), arrivals.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_THAT(arrivals, ElementsAre(textOf(skype.window(), "CALL 1 STATUS INPROGRESS"),
+                                      textOf(skype.window(), "#1 CALL 1 STATUS INPROGRESS")))
+        << "the reply is handed over before the send returns, after what came before it";
+}
+
 TEST_F(CSkypeApiDelegateTest, SkypeLeavingIsNotAvailableAndANewSkypeIsAvailable) {
     auto skype = std::make_unique<ScriptedSkype>();
     attach(*skype);

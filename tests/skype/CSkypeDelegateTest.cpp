@@ -338,6 +338,23 @@ TEST_F(CSkypeDelegateTest, DisconnectEndsASendStillWaitingForItsAnswer) {
     release.count_down();
 }
 
+TEST_F(CSkypeDelegateTest, AClientCallingInBeforeItAnswersIsServedAndHeardFirst) {
+    // While the sender waits for its answer, the client's own line must still be taken in and answered,
+    // or neither side ever answers.
+    auto client = attachedClient();
+    std::vector<uint32_t> calledIn;
+    client->beforeAnswer = [&] {
+        if (calledIn.empty())
+            calledIn.push_back(client->connection.sendText(program, "CHATMESSAGE 7 STATUS RECEIVED"));
+    };
+
+    EXPECT_TRUE(delegate.SendCommand(client->window(), "#1 GET CHATMESSAGE 7 BODY"));
+
+    EXPECT_THAT(calledIn, ElementsAre(1u));
+    EXPECT_EQ(owner.arrivals().back(), textOf(*client, "CHATMESSAGE 7 STATUS RECEIVED"));
+    EXPECT_THAT(client->texts(), ElementsAre(program + " #1 GET CHATMESSAGE 7 BODY"));
+}
+
 TEST_F(CSkypeDelegateTest, SendingToAClientThatDisappearedFails) {
     auto client = attachedClient();
     const std::string window = client->window();
