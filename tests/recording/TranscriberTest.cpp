@@ -13,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 #include <regex>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -256,6 +257,24 @@ TEST_F(TranscriberTest, ACallLongerThanTheLimitIsNotTranscribed) {
             EXPECT_EQ(transcript, "");
         EXPECT_FALSE(std::filesystem::exists(partFile(calls - 1, 0, ".txt")));
     }
+}
+
+// The threads of this process in the idle scheduling class.
+size_t idleThreads() {
+    size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (::sched_getscheduler(std::stoi(task.path().filename().string())) == SCHED_IDLE)
+            ++count;
+    return count;
+}
+
+TEST_F(TranscriberTest, TheWorkerRunsInTheIdleSchedulingClass) {
+    ASSERT_EQ(idleThreads(), 0u);
+    const auto call = callOf(std::vector<std::filesystem::path>(6, stereoCall()));
+    transcriber.add(call, options());
+    ASSERT_TRUE(testing_support::waitFor([&] { return indicator.state() == 6; }, std::chrono::seconds(30)));
+    EXPECT_EQ(idleThreads(), 1u);
+    transcriber.stop();
 }
 
 TEST_F(TranscriberTest, AStopAbandonsTheCallInProgressAndClearsTheQueuedOnesWithoutTranscripts) {
