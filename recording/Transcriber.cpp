@@ -48,8 +48,9 @@ void writePrivately(const std::filesystem::path& path, const std::string& text) 
 
 } // namespace
 
-Transcriber::Transcriber(core::TrayIndicator& indicator)
-    : thread("transcriber", lowestPriority), indicator_(indicator) {}
+Transcriber::Transcriber(core::TrayIndicator& indicator, Scheduling scheduling)
+    : thread("transcriber", scheduling == Scheduling::Idle ? lowestPriority : 0), indicator_(indicator),
+      scheduling_(scheduling) {}
 
 Transcriber::~Transcriber() {
     stop();
@@ -79,7 +80,8 @@ void Transcriber::requestStop() {
 
 void Transcriber::run() {
     runtime::log_context context("[transcriber] ");
-    runWhenIdle();
+    if (scheduling_ == Scheduling::Idle)
+        runWhenIdle();
     while (!isStopRequested()) {
         const std::unique_ptr<Job> job = queue_.get(-1);
         if (job)

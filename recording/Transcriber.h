@@ -20,7 +20,11 @@ namespace recording {
 // marked while it waits and cleared when done, so its storage can wait for it.
 class Transcriber final : private runtime::thread {
 public:
-    explicit Transcriber(core::TrayIndicator& indicator);
+    // Idle: only when nothing else wants the processor, as users get it; ordinary: as any thread, for tests
+    // that must finish on a busy machine.
+    enum class Scheduling { Idle, Ordinary };
+
+    explicit Transcriber(core::TrayIndicator& indicator, Scheduling scheduling = Scheduling::Idle);
     ~Transcriber() override;
 
     // Queues the call, starting the worker when it is not running; the partner name comes from the call.
@@ -42,6 +46,7 @@ private:
     void releaseQueued();
 
     core::TrayIndicator& indicator_;
+    const Scheduling scheduling_;
     std::mutex runningLock_; // guards starting and stopping the worker
     runtime::msg_queue<std::unique_ptr<Job>> queue_;
 };

@@ -189,7 +189,8 @@ protected:
     core::TrayIndicator indicator;
     std::mutex statusesLock;
     std::vector<std::string> statuses;
-    Transcriber transcriber{indicator};
+    // Ordinary scheduling, so that a machine busy with other tests still lets these finish.
+    Transcriber transcriber{indicator, Transcriber::Scheduling::Ordinary};
 };
 
 TEST_F(TranscriberTest, EachPartGetsItsTranscriptInTheRecordAndInAPrivateTextFileWhileTheTrayShowsIt) {
@@ -268,13 +269,21 @@ size_t idleThreads() {
     return count;
 }
 
-TEST_F(TranscriberTest, TheWorkerRunsInTheIdleSchedulingClass) {
-    ASSERT_EQ(idleThreads(), 0u);
+TEST_F(TranscriberTest, TheWorkerRunsInTheIdleSchedulingClassUnlessToldOtherwise) {
     const auto call = callOf(std::vector<std::filesystem::path>(6, stereoCall()));
     transcriber.add(call, options());
     ASSERT_TRUE(testing_support::waitFor([&] { return indicator.state() == 6; }, std::chrono::seconds(30)));
-    EXPECT_EQ(idleThreads(), 1u);
+    EXPECT_EQ(idleThreads(), 0u);
     transcriber.stop();
+
+    // The worker keeps its class while it waits for the next call, so a call that fails at once serves.
+    Transcriber idle(indicator);
+    auto missing = core::newCallRecord(9);
+    missing->recordingFiles = {folder / "gone.mp3"};
+    idle.add(missing, options());
+    ASSERT_TRUE(testing_support::waitFor([&] { return !missing->transcribing; }));
+    EXPECT_EQ(idleThreads(), 1u);
+    idle.stop();
 }
 
 TEST_F(TranscriberTest, AStopAbandonsTheCallInProgressAndClearsTheQueuedOnesWithoutTranscripts) {
