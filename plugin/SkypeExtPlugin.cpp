@@ -50,9 +50,9 @@ std::string menuIconPath() {
 } // namespace
 
 SkypeExtPlugin::SkypeExtPlugin(const std::string& settingsPath, SkypeApiTimings timings,
-                               core::ApiGuard::Clock clock)
+                               core::ApiGuard::Clock clock, recording::Transcriber::Scheduling transcribing)
     : Plugin(pluginName, settingsPath), timings_(timings), apiGuard_(std::move(clock)),
-      transcriber_(std::make_unique<recording::Transcriber>(core::TrayIndicator::instance())) {
+      transcriber_(std::make_unique<recording::Transcriber>(core::TrayIndicator::instance(), transcribing)) {
     runtime::logInfo("%s version: %s", runtime::product::name, runtime::product::version);
     runtime::logInfo("SkypeExtPlugin::ctor()");
 }

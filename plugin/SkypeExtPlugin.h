@@ -4,6 +4,7 @@
 #include "core/Plugin.h"
 #include "mailbox/IForwardingEventObserver.h"
 #include "plugin/RecordingsQueue.h"
+#include "recording/Transcriber.h"
 #include "runtime/timer_registration.h"
 #include "skype/ISkypeEvents.h"
 #include "skype/SkypeApiImpl.h"
@@ -15,10 +16,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-namespace recording {
-class Transcriber;
-}
 
 namespace skype {
 
@@ -38,9 +35,12 @@ class SkypeExtPlugin final : public core::Plugin,
 public:
     static constexpr int32_t recordingsPeriodMs = 500;
 
-    // The settings file at that path; the clock times the Skype disconnections.
-    explicit SkypeExtPlugin(const std::string& settingsPath, SkypeApiTimings timings = {},
-                            core::ApiGuard::Clock clock = &runtime::time::now);
+    // The settings file at that path; the clock times the Skype disconnections. Transcripts are made at
+    // idle priority, as users get them, unless told otherwise.
+    explicit SkypeExtPlugin(
+        const std::string& settingsPath, SkypeApiTimings timings = {},
+        core::ApiGuard::Clock clock = &runtime::time::now,
+        recording::Transcriber::Scheduling transcribing = recording::Transcriber::Scheduling::Idle);
     ~SkypeExtPlugin() override;
 
     void stop() override;

@@ -60,7 +60,8 @@ protected:
                     dovecot->host() + "\nmail_server_ssl=true\nmail_server_port=" +
                     std::to_string(port != 0 ? port : dovecot->imapsPort()) +
                     "\nca_file=" + dovecot->caFile().string() + "\n");
-        plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings);
+        plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings, &runtime::time::now,
+                                                         transcribing);
         plugin->properties().setLogin({user, password, false, {}, {}});
     }
 

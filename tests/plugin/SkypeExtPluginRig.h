@@ -105,8 +105,8 @@ protected:
     // Without waiting for the first synchronisation, which needs a reachable mailbox.
     void launchPlugin(core::ApiGuard::Clock clock = &runtime::time::now) {
         if (!plugin)
-            plugin =
-                std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings, std::move(clock));
+            plugin = std::make_unique<skype::SkypeExtPlugin>(settingsPath.string(), timings, std::move(clock),
+                                                             transcribing);
         ASSERT_TRUE(plugin->start());
         plugin->skypeGui().setObserver(&tray);
     }
@@ -174,6 +174,8 @@ protected:
     const std::filesystem::path outFile = folder / "chats.txt";
     const std::filesystem::path callFolder = folder / "calls";
     skype::SkypeApiTimings timings; // for plugins started from now on
+    // A busy test machine may never leave the processor idle.
+    recording::Transcriber::Scheduling transcribing = recording::Transcriber::Scheduling::Ordinary;
     testing_support::DBusSession bus;
     TrayStandIn tray;
     std::vector<std::unique_ptr<sim::SkypeSimulator>> clients;
