@@ -2,6 +2,7 @@
 
 #include "plugin/RecordingDetails.h"
 #include "recording/RecordingName.h"
+#include "recording/Transcript.h"
 #include "runtime/files.h"
 #include "runtime/pruntime_error.h"
 
@@ -43,12 +44,13 @@ void moveFileInto(const std::filesystem::path& file, const std::filesystem::path
 
 } // namespace
 
-// The details go along, so that the recording is stored with them later.
+// The details and the transcript go along, so that the recording is stored with them later and the
+// transcript stays beside it.
 void moveRecordingInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
     moveFileInto(file, folder);
-    const auto details = RecordingDetails::fileOf(file);
-    if (std::filesystem::exists(details))
-        moveFileInto(details, folder);
+    for (const auto& companion : {RecordingDetails::fileOf(file), recording::transcriptFileOf(file)})
+        if (std::filesystem::exists(companion))
+            moveFileInto(companion, folder);
 }
 
 } // namespace skype

@@ -130,7 +130,7 @@ std::string Transcriber::transcribeFile(const std::filesystem::path& file, const
         return {};
     }
     try {
-        writePrivately(std::filesystem::path(file).replace_extension(".txt"), transcript);
+        writePrivately(transcriptFileOf(file), transcript);
     } catch (const std::exception& error) {
         runtime::logWarning("Transcriber: %s", error.what());
     }

@@ -104,6 +104,10 @@ std::string transcribe(const std::filesystem::path& file, const TranscriptOption
     return linesText(std::move(lines));
 }
 
+std::filesystem::path transcriptFileOf(const std::filesystem::path& recording) {
+    return std::filesystem::path(recording).replace_extension(".txt");
+}
+
 std::string offsetText(int64_t offsetMs) {
     const int64_t seconds = offsetMs / 1000;
     const auto minutes = static_cast<long long>(seconds / 60 % 60);

@@ -23,6 +23,9 @@ using StopCheck = std::function<bool()>;
 [[nodiscard]] std::string transcribe(const std::filesystem::path& file, const TranscriptOptions& options,
                                      const StopCheck& stopped);
 
+// The text file beside a recorded part that holds its transcript.
+[[nodiscard]] std::filesystem::path transcriptFileOf(const std::filesystem::path& recording);
+
 // "mm:ss", or "h:mm:ss" from an hour on.
 [[nodiscard]] std::string offsetText(int64_t offsetMs);
 

@@ -1,5 +1,8 @@
 #include "plugin/TemporaryRecordings.h"
 
+#include "plugin/RecordingDetails.h"
+#include "recording/Transcript.h"
+
 #include "tests/plugin/Mp3Files.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,6 +57,22 @@ TEST(TemporaryRecordingsTest, MovesARecordingButNeverOverAnExistingFile) {
     EXPECT_THROW(skype::moveRecordingInto(from / name, to.path()), std::exception);
     EXPECT_EQ(contentOf(from / name), "another");
     EXPECT_EQ(contentOf(to / name), "recorded");
+}
+
+TEST(TemporaryRecordingsTest, TheDetailsAndTheTranscriptMoveWithTheRecording) {
+    testing_support::temp_dir from;
+    testing_support::temp_dir to;
+    const auto name = recordingName(bookmark, "bob");
+    write(from / name, "recorded");
+    const auto details = skype::RecordingDetails::fileOf(from / name).filename();
+    const auto transcript = recording::transcriptFileOf(from / name).filename();
+    write(from / details, "[CALL]");
+    write(from / transcript, "[00:01] Me: hello");
+
+    skype::moveRecordingInto(from / name, to.path());
+    EXPECT_EQ(contentOf(to / details), "[CALL]");
+    EXPECT_EQ(contentOf(to / transcript), "[00:01] Me: hello");
+    EXPECT_FALSE(std::filesystem::exists(from / transcript));
 }
 
 } // namespace
