@@ -121,7 +121,7 @@ void DelegateBus::serve() {
 void DelegateBus::readTurn() {
     read([this] {
         std::lock_guard turn(turnLock_);
-        return closing_ || callersWaiting_ > 0;
+        return closing_ || callersWaiting_ > 0 || !arrivals_.empty();
     });
     std::lock_guard turn(turnLock_);
     reader_ = Reader::None;
@@ -331,8 +331,10 @@ void DelegateBus::handle(Road road, std::function<void()> handling) {
     auto arrival = std::make_shared<const std::function<void()>>(std::move(handling));
     {
         std::lock_guard turn(turnLock_);
-        // Only the reading thread gets here, and only while it dispatches what it read.
-        const bool now = arrivals_.empty() && (road == Road::Straight || reader_ == Reader::Delegate);
+        // Only the reading thread gets here, and only while it dispatches what it read, holding the bus's
+        // own lock. A handler in turn may wait for a thread that needs the bus (a timer's cancel, say), so
+        // it runs once the read has ended, from the queue.
+        const bool now = arrivals_.empty() && road == Road::Straight;
         if (!now) {
             arrivals_.push_back(std::move(arrival));
             turnChanged_.notify_all();
