@@ -6,18 +6,20 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
-// Every log line written while it lives, as "<level letter> <text>".
+// Every log line written while it lives, as "<level letter> <text>". A line another thread is writing as
+// it goes lands in the lines it shares with that write, never in a log that is gone.
 class CapturedLog {
 public:
     CapturedLog() {
         runtime::log_facade::instance().bind(
-            [this](runtime::log_level level, const char* format, va_list args) {
+            [captured = captured_](runtime::log_level level, const char* format, va_list args) {
                 va_list copy;
                 va_copy(copy, args);
                 const int size = std::vsnprintf(nullptr, 0, format, copy);
@@ -25,8 +27,8 @@ public:
                 std::string text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
                 std::vsnprintf(text.data(), text.size(), format, args);
                 text.pop_back();
-                std::lock_guard lock(lock_);
-                lines_.push_back(std::string(1, "DINWEZ"[static_cast<int>(level)]) + ' ' + text);
+                std::lock_guard lock(captured->lock);
+                captured->lines.push_back(std::string(1, "DINWEZ"[static_cast<int>(level)]) + ' ' + text);
             },
             [](const std::string&) {}, [] {});
     }
@@ -35,8 +37,8 @@ public:
     CapturedLog& operator=(const CapturedLog&) = delete;
 
     [[nodiscard]] std::vector<std::string> lines() const {
-        std::lock_guard lock(lock_);
-        return lines_;
+        std::lock_guard lock(captured_->lock);
+        return captured_->lines;
     }
     // How many lines equal this one ("W text").
     [[nodiscard]] long count(const std::string& line) const {
@@ -53,8 +55,12 @@ public:
     }
 
 private:
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
+    struct captured_lines {
+        std::mutex lock;
+        std::vector<std::string> lines;
+    };
+
+    std::shared_ptr<captured_lines> captured_ = std::make_shared<captured_lines>();
 };
 
 } // namespace testing_support
