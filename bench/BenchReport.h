@@ -16,11 +16,12 @@ namespace bench {
 enum class Better { Higher, Lower };
 
 // The ratio ours / peer must reach (Higher) or stay within (Lower) this value; a limit, when given, bounds
-// our own figure in the same direction.
+// our own figure in the same direction, and a worst round, when given, bounds the ratio of every round.
 struct Goal {
     Better better;
     double ratio;
     std::optional<double> limit = {};
+    std::optional<double> worstRound = {};
 };
 
 class Measure {
@@ -58,6 +59,11 @@ public:
         if (goal_.limit) {
             met = met && within(median(ours_), *goal_.limit);
             limit = " and ours " + sign() + " " + number(*goal_.limit) + " " + unit_;
+        }
+        if (goal_.worstRound) {
+            const auto [low, high] = std::minmax_element(ratios_.begin(), ratios_.end());
+            met = met && within(goal_.better == Better::Higher ? *low : *high, *goal_.worstRound);
+            limit += " and every round " + sign() + " " + number(*goal_.worstRound);
         }
         std::printf("%s, goal %s %.2f%s: %s\n", figures().c_str(), sign().c_str(), goal_.ratio, limit.c_str(),
                     met ? "met" : "MISSED");

@@ -111,12 +111,11 @@ inline double timeLameApi(const std::vector<int16_t>& mixed, const std::filesyst
 // Ours, the command line and the API take turns, each round started by the next of them; ours is reported
 // against both as times real time.
 inline void compareWithLame(const std::string& label, const testing_support::temp_dir& folder,
-                            const Audio& audio,
+                            const Audio& audio, bench::Goal apiGoal,
                             const std::function<double(const std::filesystem::path&)>& timeOurs) {
     bench::Measure commandLine(label + " against the lame command line", "lame", "x real time",
                                {bench::Better::Higher, 1.1});
-    bench::Measure api(label + " against libmp3lame's API", "libmp3lame", "x real time",
-                       {bench::Better::Higher, 0.95});
+    bench::Measure api(label + " against libmp3lame's API", "libmp3lame", "x real time", apiGoal);
     const std::array<std::function<double()>, 3> contenders = {
         [&] { return timeOurs(folder / "ours.mp3"); },
         [&] { return timeLame(audio.raw, folder / "lame.mp3"); },

@@ -199,7 +199,7 @@ int main() {
         const auto settings = writeSettings(folder, dovecot);
 
         bench::Measure coldStart("cold start to Skype attached and mailbox logged in",
-                                 "bare IMAP login + bare attach", "ms", {bench::Better::Lower, 1.5});
+                                 "bare IMAP login + bare attach", "ms", {bench::Better::Lower, 1.10});
         coldStart.alternate(
             rounds, [&] { return 1000 * engineStart(settings, client); },
             [&] { return 1000 * (bareLogin(dovecot) + bareAttach(client.windowHandle())); });

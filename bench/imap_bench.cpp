@@ -239,7 +239,7 @@ int main() {
         const auto full = compare(dovecot, 10000, 200, 10.0);
         // Ours in a full folder against ours in an empty one, round by round.
         bench::Measure growth("chats saved per second into a folder of 10000 mails", "ours into an empty one",
-                              "chats/s", {bench::Better::Higher, 0.66});
+                              "chats/s", {bench::Better::Higher, 0.70});
         for (int round = 0; round < rounds; ++round)
             growth.add(full.ours()[static_cast<size_t>(round)], empty.ours()[static_cast<size_t>(round)]);
         growth.report();

@@ -31,6 +31,7 @@ int main() {
     testing_support::temp_dir folder;
     const Audio audio(folder);
     compareWithLame("recording path (Mixer + Encoder)", folder, audio,
+                    {bench::Better::Higher, 0.97, {}, 0.95},
                     [&](const std::filesystem::path& file) { return timeMixerAndEncoder(audio, file); });
     return 0;
 }

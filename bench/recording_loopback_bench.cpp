@@ -57,7 +57,7 @@ int main() {
     const auto outputSignal = sim::AudioSignal::fromPcm(bytesOf(audio.output));
     testing_support::CapturedLog log;
     compareWithLame(
-        "recording end to end over loopback", folder, audio,
+        "recording end to end over loopback", folder, audio, {bench::Better::Higher, 0.95},
         [&](const std::filesystem::path& file) { return timeLoopback(micSignal, outputSignal, file, log); });
     return 0;
 }
