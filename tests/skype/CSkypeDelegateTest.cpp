@@ -355,6 +355,23 @@ TEST_F(CSkypeDelegateTest, AClientCallingInBeforeItAnswersIsServedAndHeardFirst)
     EXPECT_THAT(client->texts(), ElementsAre(program + " #1 GET CHATMESSAGE 7 BODY"));
 }
 
+// The engine's handlers may wait for another thread that uses the bus: cancelling the re-attach timer
+// waits for a callback already broadcasting the discover message. A line reaches its handler outside the
+// bus library's dispatch, which holds the bus.
+TEST_F(CSkypeDelegateTest, AnOwnerHearingALineMayWaitForAnotherThreadThatUsesTheBus) {
+    auto client = attachedClient();
+    std::atomic<int> broadcast = -1;
+    owner.onText = [&](const std::string&, const std::string& text) {
+        if (text != "CHAT 1 OPENED")
+            return;
+        auto other = std::async(std::launch::async, [&] { delegate.Connect(); });
+        broadcast = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    };
+
+    EXPECT_EQ(client->connection.sendText(program, "CHAT 1 OPENED"), 1u);
+    EXPECT_EQ(broadcast, 1);
+}
+
 TEST_F(CSkypeDelegateTest, SendingToAClientThatDisappearedFails) {
     auto client = attachedClient();
     const std::string window = client->window();

@@ -23,6 +23,8 @@ public:
         if (text == failingText)
             throw runtime::pruntime_error("owner failed");
         record(window + " text " + text);
+        if (onText)
+            onText(window, text);
     }
 
     [[nodiscard]] std::vector<std::string> arrivals() const {
@@ -35,8 +37,9 @@ public:
         return std::count(all.begin(), all.end(), arrival);
     }
 
-    // Runs on the delegate thread after a status was recorded.
+    // Run on the delegate thread after a status or a line was recorded.
     std::function<void(const std::string&, skype::AttachStatus)> onStatus;
+    std::function<void(const std::string&, const std::string&)> onText;
     // A line whose delivery throws.
     std::string failingText = "\x01";
 
