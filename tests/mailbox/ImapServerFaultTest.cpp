@@ -33,12 +33,7 @@ constexpr int32_t reconnectMs = 10000;
 // A one-to-one chat with anna.k starting at the offset from the sample time, long enough that its mail
 // takes several kilobytes on the wire.
 core::ChatPtr chat(int64_t offset) {
-    core::ChatPtr made = core::newChat();
-    made->setNetworkKey(skypeKey);
-    core::Participants participants;
-    participants.setOwnUser("me.handle", "Me");
-    participants.add({"anna.k", "Anna", {}});
-    made->setParticipants(participants);
+    core::ChatPtr made = chatWithAnna();
     for (int64_t line = 0; line < 60; ++line) {
         core::MessagePtr message = core::newMessage({sampleSeconds + offset + line, 0},
                                                     "line " + std::to_string(line) +

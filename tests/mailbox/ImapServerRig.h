@@ -46,14 +46,20 @@ inline core::MailServerData customServerAt(const std::string& host, uint16_t por
     return mailServer;
 }
 
-// A one-message chat from Anna to the account's owner, to be forwarded to those addresses.
-inline core::ChatPtr chatFromAnna(const std::string& text, int64_t sentSeconds, const std::string& forwards) {
+// A one-to-one chat of the account's owner with anna.k, without messages yet.
+inline core::ChatPtr chatWithAnna() {
     core::ChatPtr made = core::newChat();
     made->setNetworkKey(skypeKey);
     core::Participants participants;
     participants.setOwnUser("me.handle", "Me");
     participants.add({"anna.k", "Anna", {}});
     made->setParticipants(participants);
+    return made;
+}
+
+// A one-message chat from Anna to the account's owner, to be forwarded to those addresses.
+inline core::ChatPtr chatFromAnna(const std::string& text, int64_t sentSeconds, const std::string& forwards) {
+    core::ChatPtr made = chatWithAnna();
     core::MessagePtr message = core::newMessage({sentSeconds, 0}, text, core::MessageDirection::Received);
     message->author = core::Contact("anna.k", "Anna", skypeKey);
     message->networkKey = skypeKey;

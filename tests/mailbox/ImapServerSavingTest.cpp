@@ -153,12 +153,7 @@ protected:
 
     // A one-to-one chat with anna.k whose messages start at the offset from the sample time.
     [[nodiscard]] static core::ChatPtr chat(int64_t firstOffset, std::initializer_list<const char*> texts) {
-        core::ChatPtr made = core::newChat();
-        made->setNetworkKey(skypeKey);
-        core::Participants participants;
-        participants.setOwnUser("me.handle", "Me");
-        participants.add({"anna.k", "Anna", {}});
-        made->setParticipants(participants);
+        core::ChatPtr made = chatWithAnna();
         int64_t offset = firstOffset;
         for (const char* text : texts) {
             core::MessagePtr message =
