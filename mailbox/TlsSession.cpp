@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -53,6 +54,18 @@ std::string openSslReason() {
     return text;
 }
 
+// The system's CAs as OpenSSL's default paths name them, but read one by one from the hashed folder when a
+// chain needs them: loading the whole bundle file up front keeps about 1.3 MB of parsed certificates in
+// memory for as long as the connection lasts. A bundle file named in the environment is still loaded, and
+// as with the default paths one that cannot be read is passed over.
+bool trustSystemStore(SSL_CTX* context) {
+    if (const char* file = std::getenv(X509_get_default_cert_file_env()))
+        SSL_CTX_load_verify_file(context, file);
+    ERR_clear_error();
+    const char* folder = std::getenv(X509_get_default_cert_dir_env());
+    return SSL_CTX_load_verify_dir(context, folder ? folder : X509_get_default_cert_dir()) == 1;
+}
+
 bool isIpAddress(const std::string& host) {
     in6_addr address;
     return ::inet_pton(AF_INET, host.c_str(), &address) == 1 ||
@@ -83,7 +96,7 @@ void TlsSession::configureContext(const std::filesystem::path& caFile) {
     ERR_clear_error();
     context_.reset(SSL_CTX_new(TLS_client_method()));
     if (!context_ || SSL_CTX_set_min_proto_version(context_.get(), TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_default_verify_paths(context_.get()) != 1)
+        !trustSystemStore(context_.get()))
         throw runtime::pruntime_error("Cannot set up TLS: " + openSslReason());
     if (!caFile.empty() && SSL_CTX_load_verify_locations(context_.get(), caFile.c_str(), nullptr) != 1)
         throw runtime::pruntime_error(

@@ -3,15 +3,20 @@
 #include "tests/mailbox/ReportReading.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/ScriptedImapServer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
 #include <gmock/gmock.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -168,10 +173,14 @@ TEST_F(ImapClientTest, AStartTlsCertificateThatFailsVerificationEndsTheSessionBe
     EXPECT_THAT(offering.received(), Not(Contains(HasSubstr("LOGIN")))) << "the password never went out";
 }
 
+// Where the throwaway CA is trusted from: the CA file setting, nowhere, or the system store, as a hashed
+// folder or a bundle file that the environment names.
+enum class trust { caFile, none, systemFolder, systemFile };
+
 struct tls_case {
     const char* name;
     std::vector<std::string> certificateNames;
-    bool trustCaFile;
+    trust trusted;
     const char* refusal; // empty when the connection must work
 };
 
@@ -184,10 +193,18 @@ class ImapClientTlsTest : public testing::TestWithParam<tls_case> {};
 TEST_P(ImapClientTlsTest, VerifiesTheCertificateAndTheServerName) {
     const tls_case& row = GetParam();
     const DovecotServer server({row.certificateNames});
+    const testing_support::temp_dir systemStore;
+    std::filesystem::copy_file(server.caFile(), systemStore / "throwaway-ca.pem");
+    ASSERT_EQ(testing_support::runProcess({"openssl", "rehash", systemStore.path().string()}).exitCode, 0);
+    std::optional<testing_support::scoped_environment> systemTrust;
+    if (row.trusted == trust::systemFolder)
+        systemTrust.emplace("SSL_CERT_DIR", systemStore.path().string());
+    if (row.trusted == trust::systemFile)
+        systemTrust.emplace("SSL_CERT_FILE", server.caFile().string());
     ImapClient client;
 
-    const bool connected =
-        client.connect({server.host(), server.imapsPort(), true, row.trustCaFile ? server.caFile() : ""});
+    const bool connected = client.connect(
+        {server.host(), server.imapsPort(), true, row.trusted == trust::caFile ? server.caFile() : ""});
 
     if (std::string(row.refusal).empty()) {
         EXPECT_TRUE(connected) << client.lastError();
@@ -201,15 +218,18 @@ TEST_P(ImapClientTlsTest, VerifiesTheCertificateAndTheServerName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ImapClientTlsTest,
-    testing::Values(tls_case{"TrustedThroughTheCaFile", {"localhost", "127.0.0.1"}, true, ""},
-                    tls_case{"RefusedWithoutTheCaFile",
-                             {"localhost", "127.0.0.1"},
-                             false,
-                             "certificate verify failed (unable to get local issuer certificate)"},
-                    tls_case{"RefusedUnderAnotherName",
-                             {"mail.example"},
-                             true,
-                             "certificate verify failed (IP address mismatch)"}),
+    testing::Values(
+        tls_case{"TrustedThroughTheCaFile", {"localhost", "127.0.0.1"}, trust::caFile, ""},
+        tls_case{"RefusedWithoutTheCaFile",
+                 {"localhost", "127.0.0.1"},
+                 trust::none,
+                 "certificate verify failed (unable to get local issuer certificate)"},
+        tls_case{"RefusedUnderAnotherName",
+                 {"mail.example"},
+                 trust::caFile,
+                 "certificate verify failed (IP address mismatch)"},
+        tls_case{"TrustedThroughTheSystemFolder", {"localhost", "127.0.0.1"}, trust::systemFolder, ""},
+        tls_case{"TrustedThroughTheSystemBundleFile", {"localhost", "127.0.0.1"}, trust::systemFile, ""}),
     [](const testing::TestParamInfo<tls_case>& info) { return info.param.name; });
 
 TEST_F(ImapClientTest, WorksThroughTlsLikeInTheClear) {
