@@ -1,8 +1,7 @@
 #include "recording/SpeechRecogniser.h"
 
+#include "recording/PocketSphinxLibrary.h"
 #include "runtime/pruntime_error.h"
-
-#include <pocketsphinx.h>
 
 #include <algorithm>
 
@@ -27,30 +26,32 @@ std::filesystem::path modelPart(const std::filesystem::path& model, const char* 
 
 } // namespace
 
-SpeechRecogniser::SpeechRecogniser(const std::filesystem::path& model) {
+SpeechRecogniser::SpeechRecogniser(const std::filesystem::path& model)
+    : sphinx_(PocketSphinxLibrary::instance()) {
     const std::string acoustic = modelPart(model, "en-us").string();
     const std::string language = modelPart(model, "en-us.lm.bin").string();
     const std::string dictionary = modelPart(model, "cmudict-en-us.dict").string();
     // PocketSphinx reports at length on its own; the caller logs what matters.
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(),
+    config_ =
+        sphinx_.cmdLnInit(nullptr, sphinx_.args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(),
                           "-dict", dictionary.c_str(), "-logfn", "/dev/null", nullptr);
     if (!config_)
         throw runtime::pruntime_error("cmd_ln_init");
-    decoder_ = ps_init(config_);
+    decoder_ = sphinx_.init(config_);
     if (!decoder_) {
-        cmd_ln_free_r(config_);
+        sphinx_.cmdLnFree(config_);
         throw runtime::pruntime_error("ps_init");
     }
     startUtterance();
 }
 
 SpeechRecogniser::~SpeechRecogniser() {
-    ps_free(decoder_);
-    cmd_ln_free_r(config_);
+    sphinx_.free(decoder_);
+    sphinx_.cmdLnFree(config_);
 }
 
 void SpeechRecogniser::startUtterance() {
-    check(ps_start_utt(decoder_), "ps_start_utt");
+    check(sphinx_.startUtt(decoder_), "ps_start_utt");
 }
 
 void SpeechRecogniser::process(std::span<const int16_t> samples) {
@@ -63,8 +64,8 @@ void SpeechRecogniser::process(std::span<const int16_t> samples) {
 
 // A phrase is dated from the step in which the voice detector first heard speech.
 void SpeechRecogniser::processStep(std::span<const int16_t> samples) {
-    check(ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE), "ps_process_raw");
-    const bool speaking = ps_get_in_speech(decoder_) != 0;
+    check(sphinx_.processRaw(decoder_, samples.data(), samples.size(), FALSE, FALSE), "ps_process_raw");
+    const bool speaking = sphinx_.getInSpeech(decoder_) != 0;
     if (speaking && phraseStart_ < 0)
         phraseStart_ = samplesSeen_;
     samplesSeen_ += static_cast<int64_t>(samples.size());
@@ -75,16 +76,16 @@ void SpeechRecogniser::processStep(std::span<const int16_t> samples) {
 }
 
 void SpeechRecogniser::endPhrase() {
-    check(ps_end_utt(decoder_), "ps_end_utt");
+    check(sphinx_.endUtt(decoder_), "ps_end_utt");
     int32 score = 0;
-    const char* hypothesis = ps_get_hyp(decoder_, &score);
+    const char* hypothesis = sphinx_.getHyp(decoder_, &score);
     if (hypothesis && *hypothesis)
         phrases_.push_back({std::max<int64_t>(phraseStart_, 0) * 1000 / sampleRate, hypothesis});
     phraseStart_ = -1;
 }
 
 void SpeechRecogniser::startOver() {
-    check(ps_end_utt(decoder_), "ps_end_utt");
+    check(sphinx_.endUtt(decoder_), "ps_end_utt");
     startUtterance();
     phrases_.clear();
     samplesSeen_ = 0;

@@ -11,6 +11,8 @@ struct ps_decoder_s;
 
 namespace recording {
 
+struct PocketSphinxLibrary;
+
 // One stretch of speech between pauses, as recognised.
 struct RecognisedPhrase {
     int64_t offsetMs = 0; // from the start of the audio
@@ -18,7 +20,8 @@ struct RecognisedPhrase {
 };
 
 // PocketSphinx over one channel of 16 kHz mono PCM, fed in blocks; the pauses that its voice detector
-// hears end the phrases. Every failure raises an error that names the PocketSphinx call.
+// hears end the phrases. Every failure raises an error that names the PocketSphinx call, or says why
+// PocketSphinx cannot be loaded.
 class SpeechRecogniser {
 public:
     static constexpr int32_t sampleRate = 16000;
@@ -42,6 +45,7 @@ private:
     void endPhrase();
     void startUtterance();
 
+    const PocketSphinxLibrary& sphinx_;
     cmd_ln_s* config_ = nullptr;
     ps_decoder_s* decoder_ = nullptr;
     int64_t samplesSeen_ = 0;

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -125,6 +126,25 @@ TEST_F(TranscriptTest, AFileLongerThanTheLimitIsRefusedWhileDecoding) {
 
 TEST_F(TranscriptTest, AStopRequestAbandonsTheTranscript) {
     EXPECT_THROW((void)transcribe(monoCall(), options(), [] { return true; }), std::exception);
+}
+
+bool pocketSphinxIsMapped() {
+    std::ifstream maps("/proc/self/maps");
+    const std::string text{std::istreambuf_iterator<char>(maps), {}};
+    return text.find("libpocketsphinx") != std::string::npos;
+}
+
+// A program that never transcribes must not carry PocketSphinx and its numeric libraries. The check runs in
+// a program of its own, which no earlier test has made transcribe.
+TEST_F(TranscriptTest, PocketSphinxIsLoadedOnlyOnceACallIsTranscribed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool mappedBefore = pocketSphinxIsMapped();
+            const bool transcribed = !transcribe(monoCall(), options(), neverStop).empty();
+            std::_Exit(!mappedBefore && transcribed && pocketSphinxIsMapped() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(TranscriptOffsetTest, OffsetsShowMinutesAndSecondsAndHoursFromAnHourOn) {
