@@ -3,76 +3,61 @@
 #include "core/SettingsKeys.h"
 #include "runtime/log.h"
 
-#include <qt6keychain/keychain.h>
-
-#include <future>
-
 namespace app {
 namespace {
 
-// The keyring's entries carry this service name and the settings key as their user.
-const QString serviceName = QStringLiteral("varnolt");
+// The entries as QtKeychain's libsecret backend kept them: the service name as server and label, the
+// settings key as user, text marked as plain, and the schema name that libsecret stores beside them.
+const std::string serviceName = "varnolt";
 
-QKeychain::Job* newJob(bool reading, bool removing, const std::string& secret, QObject* parent) {
-    if (reading)
-        return new QKeychain::ReadPasswordJob(serviceName, parent);
-    if (removing)
-        return new QKeychain::DeletePasswordJob(serviceName, parent);
-    auto* job = new QKeychain::WritePasswordJob(serviceName, parent);
-    job->setTextData(QString::fromStdString(secret));
-    return job;
+SecretServiceClient::attributes entryOf(const std::string& name) {
+    return {{"user", name}, {"server", serviceName}};
+}
+
+SecretServiceClient::attributes textEntryOf(const std::string& name) {
+    SecretServiceClient::attributes attributes = entryOf(name);
+    attributes.emplace("type", "plaintext");
+    return attributes;
+}
+
+SecretServiceClient::attributes storedEntryOf(const std::string& name) {
+    SecretServiceClient::attributes attributes = textEntryOf(name);
+    attributes.emplace("xdg:schema", "org.qt.keychain");
+    return attributes;
 }
 
 } // namespace
 
-DesktopKeyring::DesktopKeyring(std::chrono::milliseconds timeout) : timeout_(timeout), context_(new QObject) {
-    thread_.setObjectName(QStringLiteral("keyring"));
-    context_->moveToThread(&thread_);
-    thread_.start();
-}
+DesktopKeyring::DesktopKeyring(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
-DesktopKeyring::~DesktopKeyring() {
-    // Jobs still waiting for a silent keyring go with their parent, on the thread they belong to.
-    QMetaObject::invokeMethod(
-        context_, [context = context_] { delete context; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-}
+DesktopKeyring::~DesktopKeyring() = default;
 
 DesktopKeyring::outcome DesktopKeyring::run(operation kind, const std::string& name,
                                             const std::string& secret) {
     if (silent_)
         return {};
-    // Shared with the job, which may finish after the caller stopped waiting.
-    auto promise = std::make_shared<std::promise<outcome>>();
-    std::future<outcome> answer = promise->get_future();
-    QMetaObject::invokeMethod(context_, [context = context_, kind, name, secret, promise] {
-        QKeychain::Job* job = newJob(kind == operation::read, kind == operation::remove, secret, context);
-        job->setKey(QString::fromStdString(name));
-        QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job* done) {
-            outcome result;
-            result.answered =
-                done->error() == QKeychain::NoError || done->error() == QKeychain::EntryNotFound;
-            if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done); reader && result.answered)
-                result.secret = reader->textData().toStdString();
-            else if (!result.answered)
-                result.error = done->errorString().toStdString();
-            promise->set_value(std::move(result));
-        });
-        job->start();
-    });
-    if (answer.wait_for(timeout_) != std::future_status::ready) {
+    const auto deadline = SecretServiceClient::clock::now() + timeout_;
+    outcome result;
+    try {
+        if (kind == operation::read)
+            result.secret = service_.find(textEntryOf(name), deadline).value_or("");
+        else if (kind == operation::write)
+            service_.store(serviceName, storedEntryOf(name), secret, deadline);
+        else
+            service_.remove(entryOf(name), deadline);
+        result.answered = true;
+    } catch (const SecretServiceClient::no_answer&) {
         silent_ = true;
         runtime::logError(
             "DesktopKeyring: the Secret Service did not answer within %lld ms; passwords and tokens "
             "stay in the settings file",
             static_cast<long long>(timeout_.count()));
         return {.answered = false, .secret = {}, .error = "no answer in time"};
-    }
-    outcome result = answer.get();
-    if (!result.answered)
+    } catch (const std::exception& error) {
+        result.error = error.what();
         runtime::logError("DesktopKeyring: [%s] %s: %s", core::settings_keys::loginSection, name.c_str(),
                           result.error.c_str());
+    }
     return result;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "app/SecretServiceClient.h"
 #include "core/SecretStore.h"
-
-#include <QObject>
-#include <QThread>
 
 #include <chrono>
 #include <map>
@@ -14,10 +12,10 @@
 
 namespace app {
 
-// The secrets in the session's Secret Service (GNOME Keyring, KWallet) through QtKeychain. Its jobs run
-// on a thread of its own, so callers on any thread, the UI's included, wait at most the time-out; a
-// keyring that lets one call time out is not asked again, and the settings keep their secrets themselves.
-// One per process: libsecret stays bound to the thread that first used it.
+// The secrets in the session's Secret Service (GNOME Keyring, KWallet), in the entries that earlier
+// versions kept there through QtKeychain. Callers on any thread, the UI's included, wait at most the
+// time-out for an operation, prompts included, and run no event loop meanwhile; a keyring that lets one
+// call time out is not asked again, and the settings keep their secrets themselves. One per process.
 class DesktopKeyring : public core::SecretStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{3000};
@@ -44,9 +42,8 @@ private:
     [[nodiscard]] outcome run(operation kind, const std::string& name, const std::string& secret);
 
     std::chrono::milliseconds timeout_;
-    QThread thread_;
-    QObject* context_; // lives on thread_, parent of the jobs under way
     std::mutex lock_;
+    SecretServiceClient service_;
     bool silent_ = false; // a call timed out
     std::map<std::string, std::string> known_;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace app {
+
+// A client of the freedesktop Secret Service (org.freedesktop.secrets) on the session bus, over a
+// connection of its own and an encrypted session. Every operation ends by its deadline: each bus call gets
+// the time left, and a prompt (unlocking a keyring, creating the default one) is awaited no longer either.
+// Calls run on the caller's thread, one caller at a time.
+class SecretServiceClient {
+public:
+    using attributes = std::map<std::string, std::string>;
+    using clock = std::chrono::steady_clock;
+
+    // The service, or the user asked through a prompt, did not answer before the deadline.
+    class no_answer : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    SecretServiceClient();
+    ~SecretServiceClient();
+    SecretServiceClient(const SecretServiceClient&) = delete;
+    SecretServiceClient& operator=(const SecretServiceClient&) = delete;
+
+    // The secret of an item that has all these attributes, unlocked first when locked; nothing when no item
+    // has them.
+    [[nodiscard]] std::optional<std::string> find(const attributes& match, clock::time_point deadline);
+    // Stores the secret in the collection behind the alias "default", created when there is none, replacing
+    // the item with the same attributes there.
+    void store(const std::string& label, const attributes& itemAttributes, const std::string& secret,
+               clock::time_point deadline);
+    // Deletes every item that has all these attributes.
+    void remove(const attributes& match, clock::time_point deadline);
+
+    struct session;
+
+private:
+    // Runs an operation on an open session. A failure other than silence drops the connection, so that the
+    // next operation starts afresh.
+    template <class Operation> auto withSession(clock::time_point deadline, Operation operation);
+
+    std::unique_ptr<session> session_;
+};
+
+} // namespace app
