@@ -74,6 +74,10 @@ int main() {
     try {
         const char* seconds = std::getenv("VARNOLT_REST_SECONDS");
         const auto watched = std::chrono::seconds(seconds ? std::atoi(seconds) : 60);
+        // A desktop session names no CA bundle; this machine's environment does, which makes the program
+        // parse the whole bundle for its connection instead of looking each CA up when a chain needs it.
+        for (const char* variable : {"SSL_CERT_FILE", "SSL_CERT_DIR"})
+            ::unsetenv(variable);
         demo::demo_options options;
         options.varnolt = VARNOLT_PATH;
         options.skypesim = SKYPESIM_PATH;
@@ -109,6 +113,7 @@ int main() {
         bench::Measure memory("varnolt at rest, resident memory", "a megabyte", "MB",
                               {bench::Better::Lower, 45.0});
         memory.add(after.residentMb, 1.0);
+        std::printf("  (run without SSL_CERT_FILE and SSL_CERT_DIR, as in a desktop session)\n");
         wakeUps.report();
         cpu.report();
         memory.report();
