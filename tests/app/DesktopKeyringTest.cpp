@@ -16,6 +16,9 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,130 @@ TEST_F(DesktopKeyringTest, FallsBackToTheFileWhenTheSecretServiceDoesNotAnswer) 
     app::DesktopKeyring keyring(std::chrono::milliseconds(300));
     EXPECT_EQ(keyring.read(keys::password), std::nullopt);
     EXPECT_FALSE(keyring.write(keys::password, "secret"));
+}
+
+// Entries as earlier versions stored them through QtKeychain's libsecret backend.
+SecretService::attributes earlierEntry(const std::string& key) {
+    return {{"xdg:schema", "org.qt.keychain"}, {"user", key}, {"server", "varnolt"}, {"type", "plaintext"}};
+}
+
+TEST_F(WithSecretService, ReadsAnEntryOfAnEarlierVersionAndReplacesIt) {
+    SecretService::store("varnolt", earlierEntry(keys::password), "earlier secret");
+    const SecretService::attributes ours = {{"user", keys::password}, {"server", "varnolt"}};
+    ASSERT_EQ(SecretService::count(ours), 1);
+
+    app::DesktopKeyring keyring;
+    EXPECT_EQ(keyring.read(keys::password), "earlier secret");
+    ASSERT_TRUE(keyring.write(keys::password, "later secret"));
+    EXPECT_EQ(SecretService::count(ours), 1) << "replaced, not stored beside it";
+    EXPECT_EQ(SecretService::count(earlierEntry(keys::password)), 1) << "with the same attributes";
+    EXPECT_EQ(SecretService::lookup("varnolt", keys::password), "later secret");
+
+    ASSERT_TRUE(keyring.write(keys::authToken, "new secret"));
+    EXPECT_EQ(SecretService::count(earlierEntry(keys::authToken)), 1)
+        << "a new entry as earlier versions wrote";
+}
+
+// The encrypted session in both directions, checked by an independent reader and writer.
+TEST_F(WithSecretService, SecretsOfAnyLengthAndScriptCrossTheSessionIntact) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"one byte", "x"},
+        {"a whole cipher block", std::string(16, 'b')},
+        {"non-ASCII", "p\xc3\xa4ssw\xc3\xb6rd \xe2\x98\x8e \xe5\xaf\x86\xe7\xa0\x81"},
+        {"1000 bytes", std::string(1000, 'k').replace(500, 3, "\xe2\x82\xac")},
+    };
+    for (const auto& [what, secret] : cases) {
+        SCOPED_TRACE(what);
+        {
+            app::DesktopKeyring writer;
+            ASSERT_TRUE(writer.write(keys::password, secret));
+        }
+        EXPECT_EQ(SecretService::lookup("varnolt", keys::password), secret);
+        EXPECT_EQ(app::DesktopKeyring().read(keys::password), secret) << "read back without the cache";
+
+        SecretService::store("varnolt", earlierEntry(keys::authToken), secret);
+        EXPECT_EQ(app::DesktopKeyring().read(keys::authToken), secret) << "stored by secret-tool";
+    }
+}
+
+TEST_F(WithSecretService, SendsNoSecretOverTheBusInTheClear) {
+    const std::filesystem::path watched = folder_ / "monitor.log";
+    testing_support::child_process monitor({"dbus-monitor", "--session"}, watched);
+    const auto logged = [&watched](const std::string& text) {
+        std::ifstream input(watched);
+        const std::string all((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+        return all.find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(testing_support::waitFor([&] { return logged("NameAcquired"); }));
+
+    app::DesktopKeyring keyring;
+    ASSERT_TRUE(keyring.write(keys::password, login.password));
+    ASSERT_EQ(app::DesktopKeyring().read(keys::password), login.password);
+    ASSERT_TRUE(testing_support::waitFor([&] { return logged("GetSecrets"); }));
+    EXPECT_TRUE(logged("dh-ietf1024-sha256-aes128-cbc-pkcs7"));
+    EXPECT_FALSE(logged(login.password));
+}
+
+// A stand-in for the desktop's password dialog that takes every request and never answers it.
+const char* const silentPrompter = "import dbus, dbus.service, dbus.mainloop.glib\n"
+                                   "from gi.repository import GLib\n"
+                                   "dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)\n"
+                                   "bus = dbus.SessionBus()\n"
+                                   "waiting = []\n"
+                                   "class Prompter(dbus.service.Object):\n"
+                                   "    @dbus.service.method('org.gnome.keyring.internal.Prompter',\n"
+                                   "                         in_signature='o', out_signature='',\n"
+                                   "                         async_callbacks=('reply', 'error'))\n"
+                                   "    def BeginPrompting(self, callback, reply, error):\n"
+                                   "        waiting.append(reply)\n"
+                                   "Prompter(bus, '/org/gnome/keyring/Prompter')\n"
+                                   "name = dbus.service.BusName('org.gnome.keyring.SystemPrompter', bus)\n"
+                                   "GLib.MainLoop().run()\n";
+
+struct prompt_case {
+    const char* what;
+    bool answered; // whether a prompter is there to turn the request down at once
+    const char* logged;
+    bool askedAgain; // whether a later call still goes to the keyring
+};
+
+// Reading needs the locked default keyring unlocked, which only the user can do.
+TEST_F(WithSecretService, GivesUpOnALockedKeyringWhoseUnlockingIsNotAnswered) {
+    SecretService::store("varnolt", earlierEntry(keys::password), "locked away");
+    SecretService::lockDefault();
+    const std::array<prompt_case, 2> cases = {{
+        {"no password dialog", true, "the prompt was dismissed", true},
+        {"a dialog nobody answers", false, "the Secret Service did not answer within 300 ms", false},
+    }};
+    for (const prompt_case& tried : cases) {
+        SCOPED_TRACE(tried.what);
+        std::optional<testing_support::child_process> prompter;
+        if (!tried.answered) {
+            prompter.emplace(std::vector<std::string>{testing_support::debianPython, "-c", silentPrompter});
+            ASSERT_TRUE(testing_support::waitFor(SecretService::prompterOnBus));
+        }
+        testing_support::CapturedLog log;
+        app::DesktopKeyring keyring(std::chrono::milliseconds(300));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(keyring.read(keys::password), std::nullopt);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(log.countMentioning(tried.logged), 1);
+        EXPECT_EQ(log.countMentioning("locked away"), 0);
+        EXPECT_TRUE(keyring.probe().has_value());
+        EXPECT_EQ(log.countMentioning(tried.logged), tried.askedAgain ? 2 : 1);
+    }
+}
+
+// On a first start the keyring has no default collection; creating one asks the user for its password.
+TEST_F(DesktopKeyringTest, CreatesTheDefaultKeyringThroughAPromptWhenThereIsNone) {
+    SecretService service(SecretService::keyrings::none);
+    testing_support::CapturedLog log;
+    app::DesktopKeyring keyring(std::chrono::milliseconds(300));
+    EXPECT_FALSE(keyring.write(keys::password, "first secret"));
+    EXPECT_EQ(log.countMentioning(std::string("[") + keys::loginSection + "] " + keys::password +
+                                  ": the prompt was dismissed"),
+              1);
+    EXPECT_EQ(log.countMentioning("first secret"), 0);
 }
 
 } // namespace

@@ -13,11 +13,37 @@ extern char** environ;
 
 namespace testing_support {
 
-bool SecretService::onBus() {
-    const process_result owner = runProcess(
-        {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-         "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
+namespace {
+
+bool ownedOnBus(const std::string& name) {
+    const process_result owner =
+        runProcess({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name});
     return owner.exitCode == 0 && owner.output.find("boolean true") != std::string::npos;
+}
+
+process_result callService(const std::string& method, const std::vector<std::string>& arguments) {
+    std::vector<std::string> call = {"dbus-send",
+                                     "--session",
+                                     "--print-reply",
+                                     "--dest=org.freedesktop.secrets",
+                                     "/org/freedesktop/secrets",
+                                     "org.freedesktop.Secret.Service." + method};
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    process_result answer = runProcess(call);
+    if (answer.exitCode != 0)
+        throw std::runtime_error("the Secret Service refused " + method);
+    return answer;
+}
+
+} // namespace
+
+bool SecretService::onBus() {
+    return ownedOnBus("org.freedesktop.secrets");
+}
+
+bool SecretService::prompterOnBus() {
+    return ownedOnBus("org.gnome.keyring.SystemPrompter");
 }
 
 namespace {
@@ -39,14 +65,15 @@ std::vector<std::string> daemonEnvironment(const temp_dir& folder) {
 
 } // namespace
 
-SecretService::SecretService() {
+SecretService::SecretService(keyrings start) {
     std::filesystem::create_directories(folder_ / "data");
     std::filesystem::create_directories(folder_ / "runtime");
     std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
-    // --unlock reads the login keyring's password from standard input.
+    // --unlock reads the login keyring's password from standard input and creates that keyring.
     std::ofstream(folder_ / "password") << "test";
-    std::vector<std::string> arguments = {"gnome-keyring-daemon", "--unlock", "--foreground",
-                                          "--components=secrets"};
+    std::vector<std::string> arguments = {"gnome-keyring-daemon", "--foreground", "--components=secrets"};
+    if (start == keyrings::login)
+        arguments.emplace_back("--unlock");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -81,6 +108,43 @@ std::optional<std::string> SecretService::lookup(const std::string& service, con
     if (found.exitCode != 0)
         return std::nullopt;
     return found.output;
+}
+
+void SecretService::store(const std::string& label, const attributes& entry, const std::string& secret) {
+    // secret-tool reads the secret from its standard input.
+    std::vector<std::string> command = {"sh",
+                                        "-c",
+                                        "secret=$1; label=$2; shift 2; "
+                                        "printf %s \"$secret\" | secret-tool store --label=\"$label\" \"$@\"",
+                                        "sh",
+                                        secret,
+                                        label};
+    for (const auto& [name, value] : entry) {
+        command.push_back(name);
+        command.push_back(value);
+    }
+    if (runProcess(command).exitCode != 0)
+        throw std::runtime_error("secret-tool could not store the entry " + label);
+}
+
+long SecretService::count(const attributes& match) {
+    std::string pairs;
+    for (const auto& [name, value] : match)
+        pairs += (pairs.empty() ? "" : ",") + name + "," + value;
+    const std::string found = callService("SearchItems", {"dict:string:string:" + pairs}).output;
+    long items = 0;
+    for (auto at = found.find("object path"); at != std::string::npos; at = found.find("object path", at + 1))
+        ++items;
+    return items;
+}
+
+void SecretService::lockDefault() {
+    const std::string alias = callService("ReadAlias", {"string:default"}).output;
+    const auto start = alias.find('"');
+    const auto end = alias.find('"', start + 1);
+    if (start == std::string::npos || end == std::string::npos)
+        throw std::runtime_error("no default collection to lock");
+    callService("Lock", {"array:objpath:" + alias.substr(start + 1, end - start - 1)});
 }
 
 } // namespace testing_support
