@@ -127,7 +127,7 @@ std::string folderOpenerFailure(int status) {
 
 CMainDlg::CMainDlg(skype::SkypeExtPlugin& plugin, ContactLoader contacts)
     : plugin_(plugin), contacts_(std::move(contacts)), menu_(std::make_unique<TrayMenu>()),
-      trayIcon_(new QSystemTrayIcon(this)), standIn_(std::make_unique<TrayStandIn>(*menu_)) {
+      trayIcon_(new QSystemTrayIcon(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Varnolt: Main Window"));
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
@@ -161,7 +161,6 @@ skype::SkypeProperties& CMainDlg::skypeSettings() {
 
 void CMainDlg::initialise() {
     setWindowIcon(TrayIcons::icon(windowIconResource));
-    about_ = std::make_unique<CAboutDlg>(plugin_, [this] { onCommand(TrayCommand::settings, 0); });
     if (skypeSettings().isShowTrayIcon()) {
         trayIcon_->setIcon(TrayIcons::icon(initialTrayIcon));
         showTrayIcon(true);
@@ -214,11 +213,15 @@ void CMainDlg::showTrayIcon(bool shown) {
 // tray host appears; Qt then docks the icon by itself. An icon the user turned off stays off.
 void CMainDlg::followTrayHost() {
     const bool standInNeeded = trayIconWanted_ && !QSystemTrayIcon::isSystemTrayAvailable();
-    if (standInNeeded == standIn_->isVisible())
+    if (standInNeeded == standInShown())
         return;
     if (standInNeeded) {
         runtime::logWarning("CMainDlg::followTrayHost() no notification area: the commands show in a window");
         updateMenu();
+        if (!standIn_) {
+            standIn_ = std::make_unique<TrayStandIn>(*menu_);
+            standIn_->setStatus(trayIcon_->toolTip());
+        }
         standIn_->show();
     } else {
         runtime::logInfo("CMainDlg::followTrayHost() the tray icon shows");
@@ -226,13 +229,18 @@ void CMainDlg::followTrayHost() {
     }
 }
 
+bool CMainDlg::standInShown() const {
+    return standIn_ && standIn_->isVisible();
+}
+
 void CMainDlg::refreshTrayIcon() {
     const core::TrayIndicator& indicator = core::TrayIndicator::instance();
     const QString tooltip = fromUtf8(indicator.tooltip()).left(tooltipLimit);
     trayIcon_->setIcon(TrayIcons::icon(indicator.currentIcon()));
     trayIcon_->setToolTip(tooltip);
-    standIn_->setStatus(tooltip);
-    if (standIn_->isVisible())
+    if (standIn_)
+        standIn_->setStatus(tooltip);
+    if (standInShown())
         updateMenu();
 }
 
@@ -284,7 +292,7 @@ void CMainDlg::onTick() {
 }
 
 void CMainDlg::schedulePoll() {
-    const bool busy = core::TrayIndicator::instance().needsPolling() || standIn_->isVisible();
+    const bool busy = core::TrayIndicator::instance().needsPolling() || standInShown();
     const int period = busy ? tickPeriodMs : restPeriodMs;
     if (tick_.interval() != period)
         tick_.setInterval(period);
@@ -516,7 +524,8 @@ void CMainDlg::stopAndExit() {
     core::TrayIndicator::instance().setChangeListener({});
     tick_.stop();
     trayIcon_->hide();
-    standIn_->hide();
+    if (standIn_)
+        standIn_->hide();
     observing_ = false;
     plugin_.stop();
     QCoreApplication::exit(1);

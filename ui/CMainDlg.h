@@ -102,6 +102,7 @@ private:
     void reportProblem();
     void problemReportFailed(const std::string& error);
     void stopAndExit();
+    [[nodiscard]] bool standInShown() const;
 
     void showCallNotes(const core::CallRecordPtr& call);
     void onSkypeMenuItem(const std::string& menuItemId, const std::string& userHandle,
@@ -117,6 +118,8 @@ private:
     ContactLoader contacts_;
     std::unique_ptr<TrayMenu> menu_;
     QSystemTrayIcon* trayIcon_;
+    // Built when first needed, like the About dialog: widgets built at start are polished at once, which
+    // loads fonts and styles that a program sitting in the tray all day never shows.
     std::unique_ptr<TrayStandIn> standIn_;
     // A left click opens the menu once no second click has made it a double click.
     QTimer menuAfterClick_;

@@ -360,6 +360,20 @@ TEST_F(CMainDlgTest, TheTrayIconFollowsTheIndicator) {
     EXPECT_TRUE(eventually([&] { return trayShows(2); }));
 }
 
+// Widgets are polished as soon as they exist, which loads fonts and styles: a program sitting in the tray
+// builds no window it does not show.
+TEST_F(CMainDlgTest, AtRestInTheTrayNoHiddenWindowIsBuilt) {
+    writeSettings("");
+    openWindow();
+    core::TrayIndicator::instance().setSkypeConnected(true);
+    core::TrayIndicator::instance().setMailConnected(true);
+    ASSERT_TRUE(eventually([&] { return trayShows(2); }));
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        EXPECT_FALSE(widget->inherits("ui::CAboutDlg")) << "the About dialog waits for its command";
+        EXPECT_FALSE(widget->inherits("ui::TrayStandIn")) << "a tray host is there";
+    }
+}
+
 // A tray program that is left alone should not wake four times a second: the poll rests while nothing
 // moves, and a change from the engine is shown at once all the same.
 TEST_F(CMainDlgTest, ThePollRestsWhileNothingMovesAndAChangeIsShownAtOnce) {
