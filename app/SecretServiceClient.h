@@ -39,6 +39,7 @@ public:
     // Deletes every item that has all these attributes.
     void remove(const attributes& match, clock::time_point deadline);
 
+    // The connection and the encrypted session on it, while they last.
     struct session;
 
 private:
