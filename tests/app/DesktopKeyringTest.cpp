@@ -231,7 +231,7 @@ struct prompt_case {
     bool askedAgain; // whether a later call still goes to the keyring
 };
 
-// Reading needs the locked default keyring unlocked, which only the user can do.
+// Reading and writing need the locked default keyring unlocked, which only the user can do.
 TEST_F(WithSecretService, GivesUpOnALockedKeyringWhoseUnlockingIsNotAnswered) {
     SecretService::store("varnolt", earlierEntry(keys::password), "locked away");
     SecretService::lockDefault();
@@ -254,7 +254,8 @@ TEST_F(WithSecretService, GivesUpOnALockedKeyringWhoseUnlockingIsNotAnswered) {
         EXPECT_EQ(log.countMentioning(tried.logged), 1);
         EXPECT_EQ(log.countMentioning("locked away"), 0);
         EXPECT_TRUE(keyring.probe().has_value());
-        EXPECT_EQ(log.countMentioning(tried.logged), tried.askedAgain ? 2 : 1);
+        EXPECT_FALSE(keyring.write(keys::authToken, "not stored"));
+        EXPECT_EQ(log.countMentioning(tried.logged), tried.askedAgain ? 3 : 1);
     }
 }
 
