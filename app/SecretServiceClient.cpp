@@ -14,7 +14,6 @@
 #include <vector>
 
 namespace app {
-
 namespace {
 
 constexpr const char* serviceName = "org.freedesktop.secrets";
