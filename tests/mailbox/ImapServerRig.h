@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -193,8 +195,13 @@ protected:
         std::erase(user_, '/');
         dovecot_->addUser(user_, password);
     }
-    // A test that took the server away leaves it running for the next.
+    // A test that took the server away leaves it running for the next. A failed one shows what Dovecot
+    // logged, which goes with its folder.
     void TearDown() override {
+        if (HasFailure()) {
+            std::ifstream log(dovecot_->logFile());
+            std::cerr << "Dovecot's log:\n" << log.rdbuf() << '\n';
+        }
         if (!dovecot_->isRunning())
             dovecot_->start();
     }
