@@ -28,7 +28,8 @@ SecretServiceClient::attributes storedEntryOf(const std::string& name) {
 
 } // namespace
 
-DesktopKeyring::DesktopKeyring(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+DesktopKeyring::DesktopKeyring(std::chrono::milliseconds timeout, std::chrono::milliseconds promptTime)
+    : timeout_(timeout), promptTime_(promptTime), service_(promptTime) {}
 
 DesktopKeyring::~DesktopKeyring() = default;
 
@@ -46,6 +47,13 @@ DesktopKeyring::outcome DesktopKeyring::run(operation kind, const std::string& n
         else
             service_.remove(entryOf(name), deadline);
         result.answered = true;
+    } catch (const SecretServiceClient::unanswered_prompt&) {
+        silent_ = true;
+        runtime::logError(
+            "DesktopKeyring: nobody answered the keyring's password dialog within %lld s; "
+            "passwords and tokens stay in the settings file",
+            static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(promptTime_).count()));
+        return {.answered = false, .secret = {}, .error = "the password dialog was not answered"};
     } catch (const SecretServiceClient::no_answer&) {
         silent_ = true;
         runtime::logError(

@@ -13,14 +13,18 @@
 namespace app {
 
 // The secrets in the session's Secret Service (GNOME Keyring, KWallet), in the entries that earlier
-// versions kept there through QtKeychain. Callers on any thread, the UI's included, wait at most the
-// time-out for an operation, prompts included, and run no event loop meanwhile; a keyring that lets one
-// call time out is not asked again, and the settings keep their secrets themselves. One per process.
+// versions kept there through QtKeychain. Callers on any thread wait at most the time-out for an operation
+// and run no event loop meanwhile; one that brings up the keyring's password dialog waits for the person up
+// to the prompt time (the program's start reads the keyring before any window shows). A keyring that lets
+// one call time out, or whose dialog nobody answers, is not asked again, and the settings keep their
+// secrets themselves. One per process.
 class DesktopKeyring : public core::SecretStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{3000};
+    static constexpr std::chrono::milliseconds defaultPromptTime{60000};
 
-    explicit DesktopKeyring(std::chrono::milliseconds timeout = defaultTimeout);
+    explicit DesktopKeyring(std::chrono::milliseconds timeout = defaultTimeout,
+                            std::chrono::milliseconds promptTime = defaultPromptTime);
     ~DesktopKeyring() override;
     DesktopKeyring(const DesktopKeyring&) = delete;
     DesktopKeyring& operator=(const DesktopKeyring&) = delete;
@@ -42,6 +46,7 @@ private:
     [[nodiscard]] outcome run(operation kind, const std::string& name, const std::string& secret);
 
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds promptTime_;
     std::mutex lock_;
     SecretServiceClient service_;
     bool silent_ = false; // a call timed out

@@ -42,12 +42,13 @@ std::chrono::microseconds timeLeft(clock::time_point deadline) {
 } // namespace
 
 struct SecretServiceClient::session {
+    const std::chrono::milliseconds promptTime;
     std::unique_ptr<sdbus::IConnection> connection = sdbus::createSessionBusConnection();
     std::unique_ptr<sdbus::IProxy> service = proxy(servicePath);
     SecretSession keys;
     sdbus::ObjectPath path;
 
-    session() = default;
+    explicit session(std::chrono::milliseconds promptTime) : promptTime(promptTime) {}
     ~session() {
         // Closed without waiting for an answer that a silent service would never give; should even that
         // fail, the service ends the session with the connection.
@@ -87,11 +88,13 @@ struct SecretServiceClient::session {
             throw std::system_error(errno, std::generic_category(), "poll");
     }
 
-    // Runs the prompt unless there is none; its result, or a failure when the user dismissed it. One left
-    // unanswered by the deadline is dismissed, so that no dialog stays behind.
-    std::optional<sdbus::Variant> prompt(const sdbus::ObjectPath& object, clock::time_point deadline) const {
+    // Runs the prompt unless there is none; its result, or a failure when the user dismissed it. The person
+    // gets the prompt time, which moves the operation's deadline on; a prompt left unanswered by then is
+    // dismissed, so that no dialog stays behind.
+    std::optional<sdbus::Variant> prompt(const sdbus::ObjectPath& object, clock::time_point& deadline) const {
         if (object == noObject)
             return std::nullopt;
+        deadline = std::max(deadline, clock::now() + promptTime);
         const std::unique_ptr<sdbus::IProxy> watched = proxy(object);
         std::optional<std::pair<bool, sdbus::Variant>> completed;
         watched->uponSignal("Completed")
@@ -107,7 +110,7 @@ struct SecretServiceClient::session {
         while (!completed) {
             if (clock::now() >= deadline) {
                 watched->callMethod("Dismiss").onInterface(promptInterface).dontExpectReply();
-                throw no_answer("the prompt was not answered in time");
+                throw unanswered_prompt("the prompt was not answered in time");
             }
             awaitBus(deadline);
         }
@@ -116,7 +119,7 @@ struct SecretServiceClient::session {
         return std::move(completed->second);
     }
 
-    paths unlock(const paths& objects, clock::time_point deadline) const {
+    paths unlock(const paths& objects, clock::time_point& deadline) const {
         paths done;
         sdbus::ObjectPath waiting;
         service->callMethod("Unlock")
@@ -131,7 +134,7 @@ struct SecretServiceClient::session {
         return done;
     }
 
-    paths unlockedItems(const attributes& match, clock::time_point deadline) const {
+    paths unlockedItems(const attributes& match, clock::time_point& deadline) const {
         paths unlocked;
         paths locked;
         service->callMethod("SearchItems")
@@ -148,7 +151,7 @@ struct SecretServiceClient::session {
 
     // The collection behind the alias "default"; a fresh keyring has none until one is created with the
     // alias, which asks the user for the new keyring's password.
-    sdbus::ObjectPath defaultCollection(clock::time_point deadline) const {
+    sdbus::ObjectPath defaultCollection(clock::time_point& deadline) const {
         sdbus::ObjectPath collection;
         service->callMethod("ReadAlias")
             .onInterface(serviceInterface)
@@ -171,7 +174,7 @@ struct SecretServiceClient::session {
     }
 };
 
-SecretServiceClient::SecretServiceClient() = default;
+SecretServiceClient::SecretServiceClient(std::chrono::milliseconds promptTime) : promptTime_(promptTime) {}
 
 SecretServiceClient::~SecretServiceClient() = default;
 
@@ -179,7 +182,7 @@ template <class Operation>
 auto SecretServiceClient::withSession(clock::time_point deadline, Operation operation) {
     try {
         if (!session_) {
-            session_ = std::make_unique<session>();
+            session_ = std::make_unique<session>(promptTime_);
             session_->open(deadline);
         }
         // Also bounds what the library asks the bus itself, such as adding a match.

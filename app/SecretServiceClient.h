@@ -11,7 +11,8 @@ namespace app {
 
 // A client of the freedesktop Secret Service (org.freedesktop.secrets) on the session bus, over a
 // connection of its own and an encrypted session. Every operation ends by its deadline: each bus call gets
-// the time left, and a prompt (unlocking a keyring, creating the default one) is awaited no longer either.
+// the time left. A prompt (unlocking a keyring, creating the default one) waits for a person, who needs
+// longer than a service: it moves the deadline to the prompt time from its start when that is later.
 // Calls run on the caller's thread, one caller at a time.
 class SecretServiceClient {
 public:
@@ -23,8 +24,13 @@ public:
     public:
         using std::runtime_error::runtime_error;
     };
+    // Nobody answered a prompt within the prompt time; it has been dismissed.
+    class unanswered_prompt : public no_answer {
+    public:
+        using no_answer::no_answer;
+    };
 
-    SecretServiceClient();
+    explicit SecretServiceClient(std::chrono::milliseconds promptTime);
     ~SecretServiceClient();
     SecretServiceClient(const SecretServiceClient&) = delete;
     SecretServiceClient& operator=(const SecretServiceClient&) = delete;
@@ -47,6 +53,7 @@ private:
     // next operation starts afresh.
     template <class Operation> auto withSession(clock::time_point deadline, Operation operation);
 
+    std::chrono::milliseconds promptTime_;
     std::unique_ptr<session> session_;
 };
 

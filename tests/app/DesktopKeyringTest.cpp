@@ -228,7 +228,8 @@ struct prompt_case {
     const char* what;
     bool answered; // whether a prompter is there to turn the request down at once
     const char* logged;
-    bool askedAgain; // whether a later call still goes to the keyring
+    bool askedAgain;                 // whether a later call still goes to the keyring
+    std::chrono::milliseconds least; // the wait: a person gets the prompt time, longer than the time-out
 };
 
 // Reading and writing need the locked default keyring unlocked, which only the user can do.
@@ -236,8 +237,9 @@ TEST_F(WithSecretService, GivesUpOnALockedKeyringWhoseUnlockingIsNotAnswered) {
     SecretService::store("varnolt", earlierEntry(keys::password), "locked away");
     SecretService::lockDefault();
     const std::array<prompt_case, 2> cases = {{
-        {"no password dialog", true, "the prompt was dismissed", true},
-        {"a dialog nobody answers", false, "the Secret Service did not answer within 300 ms", false},
+        {"no password dialog", true, "the prompt was dismissed", true, std::chrono::milliseconds(0)},
+        {"a dialog nobody answers", false, "nobody answered the keyring's password dialog within 1 s", false,
+         std::chrono::milliseconds(1000)},
     }};
     for (const prompt_case& tried : cases) {
         SCOPED_TRACE(tried.what);
@@ -247,10 +249,12 @@ TEST_F(WithSecretService, GivesUpOnALockedKeyringWhoseUnlockingIsNotAnswered) {
             ASSERT_TRUE(testing_support::waitFor(SecretService::prompterOnBus));
         }
         testing_support::CapturedLog log;
-        app::DesktopKeyring keyring(std::chrono::milliseconds(300));
+        app::DesktopKeyring keyring(std::chrono::milliseconds(300), std::chrono::milliseconds(1000));
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(keyring.read(keys::password), std::nullopt);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(waited, tried.least);
+        EXPECT_LT(waited, tried.least + std::chrono::seconds(2));
         EXPECT_EQ(log.countMentioning(tried.logged), 1);
         EXPECT_EQ(log.countMentioning("locked away"), 0);
         EXPECT_TRUE(keyring.probe().has_value());
