@@ -595,29 +595,12 @@ TEST(ImapServerSavingScriptedTest, AFlaggedChatIsFlaggedByTheUidThatTheAppendRep
 
 // The stored copy goes only once its replacement is in: a refused append leaves it, and nothing is deleted.
 TEST(ImapServerSavingScriptedTest, AChosenChatThatTheServerRefusesLeavesTheStoredCopy) {
-    testing_support::ScriptedImapServer server({mailbox_testing::greeting,
-                                                "C: {tag} LOGIN {*}",
-                                                "S: {tag} OK logged in",
-                                                "C: {tag} CREATE {*}",
-                                                "S: {tag} OK created",
-                                                "C: {tag} CREATE {*}",
-                                                "S: {tag} OK created",
-                                                "C: {tag} LIST {*}",
-                                                "S: {tag} OK listed",
-                                                "C: {tag} NOOP",
-                                                "S: {tag} OK done",
-                                                "C: {tag} SELECT \"Skype chats\"",
-                                                "S: {tag} OK [READ-WRITE] done",
-                                                "C: {tag} UID SEARCH {*}",
-                                                "S: * SEARCH 7",
-                                                "S: {tag} OK done",
-                                                "C: {tag} APPEND \"Skype chats\" {*}",
-                                                "S: + Ready",
-                                                "C: {literal}",
-                                                "S: {tag} NO [OVERQUOTA] mailbox full",
-                                                "C: {tag} LOGOUT",
-                                                "S: * BYE",
-                                                "S: {tag} OK bye"});
+    testing_support::ScriptedImapServer server(mailbox_testing::then(
+        mailbox_testing::loggedIn(),
+        {"C: {tag} SELECT \"Skype chats\"", "S: {tag} OK [READ-WRITE] done", "C: {tag} UID SEARCH {*}",
+         "S: * SEARCH 7", "S: {tag} OK done", "C: {tag} APPEND \"Skype chats\" {*}", "S: + Ready",
+         "C: {literal}", "S: {tag} NO [OVERQUOTA] mailbox full", "C: {tag} LOGOUT", "S: * BYE",
+         "S: {tag} OK bye"}));
     const core::MailServerData mailServer = mailbox_testing::customServerAt(server.host(), server.port());
     auto rig = std::make_unique<mailbox_testing::WorkerRig>(mailServer);
     rig->server->login({"someone", password, false, {}, {}}, false);

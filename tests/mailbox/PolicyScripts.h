@@ -40,8 +40,8 @@ inline std::string refusedLoginError(const std::string& serverAnswer) {
     return client.lastError();
 }
 
-// The login and the checks before a chat's APPEND, as the worker sends them on every connection.
-inline testing_support::ScriptedImapServer::script upToTheSave() {
+// The login as the worker makes it on every connection: the folders made sure of, listed, and a first NOOP.
+inline testing_support::ScriptedImapServer::script loggedIn() {
     return {greeting,
             "C: {tag} LOGIN {*}",
             "S: {tag} OK logged in",
@@ -52,8 +52,6 @@ inline testing_support::ScriptedImapServer::script upToTheSave() {
             "C: {tag} LIST {*}",
             "S: {tag} OK listed",
             "C: {tag} NOOP",
-            "S: {tag} OK done",
-            "C: {tag} NOOP",
             "S: {tag} OK done"};
 }
 
@@ -63,6 +61,11 @@ then(testing_support::ScriptedImapServer::script lines,
      const testing_support::ScriptedImapServer::script& more) {
     lines.insert(lines.end(), more.begin(), more.end());
     return lines;
+}
+
+// The login and the checks before a chat's APPEND, as the worker sends them on every connection.
+inline testing_support::ScriptedImapServer::script upToTheSave() {
+    return then(loggedIn(), {"C: {tag} NOOP", "S: {tag} OK done"});
 }
 
 } // namespace mailbox_testing
