@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <future>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,16 +41,34 @@ std::chrono::microseconds timeLeft(clock::time_point deadline) {
     return left;
 }
 
+// Opening a connection waits for the bus's handshake with no time-out of ours: the library gives up only
+// after its own 90 s. So it opens on a thread of its own, which a silent bus leaves behind until then.
+std::unique_ptr<sdbus::IConnection> connectBy(clock::time_point deadline) {
+    auto opened = std::make_shared<std::promise<std::unique_ptr<sdbus::IConnection>>>();
+    std::future<std::unique_ptr<sdbus::IConnection>> connection = opened->get_future();
+    std::thread([opened] {
+        try {
+            opened->set_value(sdbus::createSessionBusConnection());
+        } catch (...) {
+            opened->set_exception(std::current_exception());
+        }
+    }).detach();
+    if (connection.wait_until(deadline) != std::future_status::ready)
+        throw SecretServiceClient::no_answer("the session bus did not answer in time");
+    return connection.get();
+}
+
 } // namespace
 
 struct SecretServiceClient::session {
     const std::chrono::milliseconds promptTime;
-    std::unique_ptr<sdbus::IConnection> connection = sdbus::createSessionBusConnection();
+    std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IProxy> service = proxy(servicePath);
     SecretSession keys;
     sdbus::ObjectPath path;
 
-    explicit session(std::chrono::milliseconds promptTime) : promptTime(promptTime) {}
+    session(std::chrono::milliseconds promptTime, clock::time_point deadline)
+        : promptTime(promptTime), connection(connectBy(deadline)) {}
     ~session() {
         // Closed without waiting for an answer that a silent service would never give; should even that
         // fail, the service ends the session with the connection.
@@ -182,7 +202,7 @@ template <class Operation>
 auto SecretServiceClient::withSession(clock::time_point deadline, Operation operation) {
     try {
         if (!session_) {
-            session_ = std::make_unique<session>(promptTime_);
+            session_ = std::make_unique<session>(promptTime_, deadline);
             session_->open(deadline);
         }
         // Also bounds what the library asks the bus itself, such as adding a match.

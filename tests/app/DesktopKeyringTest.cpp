@@ -9,6 +9,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/ini_value_on_disk.h"
 #include "tests/support/python_helpers.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -144,6 +146,28 @@ TEST_F(DesktopKeyringTest, FallsBackToTheFileWhenTheSecretServiceDoesNotAnswer) 
     app::DesktopKeyring keyring(std::chrono::milliseconds(300));
     EXPECT_EQ(keyring.read(keys::password), std::nullopt);
     EXPECT_FALSE(keyring.write(keys::password, "secret"));
+}
+
+// A session bus that takes the connection and never answers its handshake: the bus library alone would wait
+// 90 s for it, at the program's start.
+TEST_F(DesktopKeyringTest, ASessionBusThatNeverAnswersHoldsTheCallerNoLongerThanTheTimeOut) {
+    const std::filesystem::path socket = folder_ / "silent-bus";
+    testing_support::child_process silent({testing_support::debianPython, "-c",
+                                           "import socket, sys, time\n"
+                                           "s = socket.socket(socket.AF_UNIX)\n"
+                                           "s.bind(sys.argv[1])\n"
+                                           "s.listen(8)\n"
+                                           "held = [s.accept()]\n"
+                                           "time.sleep(120)\n",
+                                           socket.string()});
+    ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::exists(socket); }));
+    const testing_support::scoped_environment silentBus("DBUS_SESSION_BUS_ADDRESS",
+                                                        "unix:path=" + socket.string());
+    testing_support::CapturedLog log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(app::chooseSecretStore(std::chrono::milliseconds(300)), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(log.countMentioning("the Secret Service did not answer within 300 ms"), 1);
 }
 
 // Entries as earlier versions stored them through QtKeychain's libsecret backend.
