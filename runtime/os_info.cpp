@@ -1,10 +1,10 @@
 #include "runtime/os_info.h"
 
-#include <cstdio>
+#include "runtime/child_output.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <sys/utsname.h>
@@ -13,16 +13,13 @@
 namespace runtime {
 namespace {
 
+// xdg-settings asks the session bus which desktop runs; a bus that never answers must not hold the caller.
+constexpr std::chrono::milliseconds browserQueryLimit{3000};
+
 std::string defaultBrowserEntryName() {
-    const std::unique_ptr<FILE, int (*)(FILE*)> query(
-        ::popen("xdg-settings get default-web-browser 2>/dev/null", "r"), &::pclose);
-    if (!query)
-        return {};
-    char line[256] = {};
-    if (!std::fgets(line, sizeof line, query.get()))
-        return {};
-    std::string name(line);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+    std::string name =
+        firstLineOf({"xdg-settings", "get", "default-web-browser"}, browserQueryLimit).value_or("");
+    while (!name.empty() && name.back() == '\r')
         name.pop_back();
     // A file name only: anything else cannot name an entry in the applications folders.
     if (name.find('/') != std::string::npos || !name.ends_with(".desktop"))
